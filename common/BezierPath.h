@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Geometry.h"
+
+#include <vector>
+
+// Paths and the immediate-mode fills and strokes, drawn with the current colour into the
+// current graphics context (nothing happens without one).
+class BezierPath {
+public:
+    static BezierPath bezierPath() { return BezierPath(); }
+
+    static void fillRect(Rect rect);
+    static void strokeLineFromPoint(Point from, Point to);
+    static double defaultLineWidth();
+    static void setDefaultLineWidth(double width);
+
+    void moveToPoint(Point p);
+    void lineToPoint(Point p);
+    void curveToPoint(Point endPoint, Point controlPoint1, Point controlPoint2);
+    void closePath();
+    void setLineWidth(double width) { lineWidth_ = width; }
+    double lineWidth() const { return lineWidth_; }
+
+    void fill() const;
+    void stroke() const;
+
+    enum class Verb { Move, Line, Curve, Close };
+    struct Element {
+        Verb verb;
+        Point points[3];  // Move/Line: [0]; Curve: end, control 1, control 2
+    };
+    const std::vector<Element>& elements() const { return elements_; }
+
+private:
+    std::vector<Element> elements_;
+    double lineWidth_ = 1.0;
+};

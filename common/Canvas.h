@@ -1,0 +1,60 @@
+#pragma once
+
+#include "BezierPath.h"
+#include "Color.h"
+#include "Geometry.h"
+#include "GraphicsContext.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Pixel rectangle in buffer coordinates (origin top-left, y down), as the host presents it.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// A view's picture: a Cairo image surface (32-bit xRGB, rows top to bottom) that keeps its
+// content between frames, with the y axis flipped to view coordinates. Records the pixels each
+// frame changed so the host presents only those.
+class Canvas {
+public:
+    Canvas(int width, int height);  // black
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    int width() const;
+    int height() const;
+    // Keeps the overlapping part of the picture, anchored at the lower-left; new area is black.
+    void resize(int width, int height);
+
+    GraphicsContext& context() { return context_; }
+
+    // The drawing operations behind BezierPath, in view coordinates.
+    void fillRect(Rect rect, const Color& color, bool antialias);
+    void strokeLine(Point from, Point to, double lineWidth, const Color& color, bool antialias);
+    void fillPath(const BezierPath& path, const Color& color, bool antialias);
+    void strokePath(const BezierPath& path, const Color& color, bool antialias);
+
+    // Pixel access for the host and tests: 0xAARRGGBB at buffer row y (top is 0).
+    const std::uint32_t* row(int y) const;
+    std::uint32_t* mutableRow(int y);  // marks nothing dirty
+    int stride() const;                // bytes per row
+    // Pixel at view coordinates (x, y): y counted from the bottom row.
+    std::uint32_t pixelAt(int x, int y) const;
+
+    // Area changed since the last call, as a few rectangles; clears it.
+    std::vector<PixelRect> takeDamage();
+    void markDirty(PixelRect rect);
+
+    bool writePNG(const char* path) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    GraphicsContext context_;
+};

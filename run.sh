@@ -1,0 +1,15 @@
+#!/bin/sh
+# Installs what is missing, builds, and runs Crawlgrid in a window. With no display, renders a
+# short animation to PNG files instead and says where they are.
+set -e
+cd "$(dirname "$0")"
+./scripts/install-deps.sh
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+module="${1:-crawlgrid}"
+if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
+  exec ./build/host/saverhost run "$module" --window
+fi
+out="$PWD/build/render-$module"
+mkdir -p "$out"
+./build/host/saverhost render "$module" --size 640x400 --frames 300 --every 30 --out "$out"
+echo "No display: rendered $module to $out"
