@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Ant.h"
+#include "colors/HSBColor.h"
+
+#include "Geometry.h"
+#include "ScreenSaverView.h"
+
+#include <cstdint>
+
+class Window;
+class TextField;
+class CheckBox;
+class PopUpButton;
+class ColorWell;
+
+// The ant-colony screen saver: a grid of cells painted by ants, held, wiped, reseeded.
+class Crawlgrid : public ScreenSaverView {
+public:
+    static constexpr const char* moduleName = "crawlgrid";
+    static constexpr const char* version = "1.0.2";
+
+    Crawlgrid();
+    ~Crawlgrid() override;
+
+    // Host entry points.
+    bool initWithFrame(Rect frame, bool isPreview) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    void animateOneFrame() override;
+    bool hasConfigureSheet() override { return true; }
+    Window* configureSheet() override;
+
+    // Options-sheet actions.
+    void updateConfigureSheet(void* sender);
+    void closeSheet_save(void* sender);
+    void closeSheet_cancel(void* sender);
+    void checkUpdates(void* sender);
+
+    // Frame cycle and automaton.
+    void allocCrawlgrid();
+    void initCrawlgrid();
+    void initAnt(Ant* ant, const std::uint8_t* withDNA);
+    bool moveAnt(Ant* ant);
+    void drawAnt(Point p, int withColor);
+    void drawDot(Point p);
+    void eraseScreen();
+
+    // Settings: read with their bounds, first-run defaults written when the stamp differs.
+    void readSettings();
+
+    // Fields, in the order the module documents them. Public so that the sheet, the erase
+    // driver and the tests see the same state the frame cycle works on.
+    Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
+    TextField* IBversionNumberField = nullptr;
+    TextField* IBUpdatesInfo = nullptr;
+    CheckBox* IBviewAnt = nullptr;
+    TextField* IBantSizeField = nullptr;
+    TextField* IBantNumberField = nullptr;
+    CheckBox* IBantsCentered = nullptr;
+    TextField* IBforceDelayField = nullptr;
+    TextField* IBfreezeDelayField = nullptr;
+    PopUpButton* IBcolorMode = nullptr;
+    TextField* IBcolorNumber = nullptr;
+    ColorWell* IBstartColor = nullptr;
+    ColorWell* IBendColor = nullptr;
+    CheckBox* IBtorusMode = nullptr;
+
+    bool viewAnt = false;
+    std::int32_t antSize = 0;
+    std::int32_t footSize = 0;
+    std::int32_t antNumber = 0;
+    bool antsCentered = false;
+    std::int32_t forceDelay = 0;
+    std::int32_t freezeDelay = 0;
+    std::int32_t colorMode = 0;
+    std::int32_t colorNumber = 0;
+    HSBColor startColor;
+    HSBColor endColor;
+    bool torusMode = false;
+    std::int32_t targetTime = 0;
+    std::int32_t offsetX = 0;
+    std::int32_t offsetY = 0;
+    bool isErasing = false;
+    bool isInited = false;
+    bool shouldReAlloc = false;
+    bool shouldWait = false;
+    HSBColor colors[256] = {};
+    std::int32_t ncolors = 0;
+    Ant* ants = nullptr;
+    std::uint8_t* board = nullptr;
+    std::int32_t width = 0;
+    std::int32_t width_b = 0;
+    std::int32_t height = 0;
+    std::int32_t height_b = 0;
+};
