@@ -18,7 +18,7 @@ int fizzle(int width, int height);
 int random_squares(int width, int height);
 int spiral(int width, int height);
 
-inline constexpr int eraserCount = 4;
+inline constexpr int eraserCount = 10;
 extern const EraserFunction erasers[eraserCount];
 
 // Index into `erasers` of the transition the driver is running, or -1 between erases.
