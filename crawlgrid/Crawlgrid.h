@@ -101,6 +101,9 @@ public:
 
     // Records in `ants` as allocated; a step never goes past it whatever antNumber says.
     std::int32_t allocatedAnts = 0;
+    // Tells the erase driver which view drew the pieces of the run in progress; the driver
+    // numbers a view on its first erase (0: not yet).
+    std::uint64_t eraseSerial = 0;
 
 private:
     // A colony can be seeded and stepped only on a board with cells and with its ants.

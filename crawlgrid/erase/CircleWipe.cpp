@@ -18,7 +18,6 @@ int circle_wipe(int width, int height)
     static int i = 0;
     static Point from;
     static Point center;
-    static RunSize runSize;
 
     const double radius = std::max(width, height);
     if (start == -1.0) {
@@ -29,9 +28,7 @@ int circle_wipe(int width, int height)
             inc = -inc;
         center = sweep_center(width, height);
         from = polar_point(center, radius, start);
-        runSize.begin(width, height);
     }
-    runSize.note(width, height);
 
     // Where the tangents at the slice's two ends meet: the curve stays outside the circle.
     const double controlRadius = radius / std::cos(inc / 2);
@@ -48,9 +45,7 @@ int circle_wipe(int width, int height)
     from = to;
     if (i < slices)
         return 1;
+    // The 64 slices make a disc of radius max(width, height): the view is covered, no fill.
     start = -1.0;
-    // The disc covers the view it was set up for; a view that changed size meanwhile is filled.
-    if (runSize.changed)
-        fill_view(width, height);
     return 0;
 }

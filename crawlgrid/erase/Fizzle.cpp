@@ -22,7 +22,6 @@ int nx = 0;
 int ny = 0;
 int* skews_x = nullptr;  // nx * ny per-block offsets, row by row; null: all zero
 int* skews_y = nullptr;
-RunSize runSize;
 
 int blocks_for(int pixels)
 {
@@ -64,7 +63,6 @@ void set_up(int width, int height)
             }
         }
     }
-    runSize.begin(width, height);
     running = true;
     i = 0;
 }
@@ -92,7 +90,6 @@ int fizzle(int width, int height)
     set_black();
     if (!running)
         set_up(width, height);
-    runSize.note(width, height);
 
     while (i < cells) {
         const int s = i;
@@ -105,8 +102,5 @@ int fizzle(int width, int height)
         return 1;
     release_skews();
     running = false;
-    // The blocks cover the view they were laid out for; a view that changed size is filled.
-    if (runSize.changed)
-        fill_view(width, height);
     return 0;
 }

@@ -18,16 +18,13 @@ int three_circle_wipe(int width, int height)
     static double start = -1.0;  // -1: idle
     static double angle = 0.0;   // half-width of each wedge
     static Point center;
-    static RunSize runSize;
 
     const double radius = std::max(width, height);
     if (start == -1.0) {
         start = unit_random() * thirdTurn;
         center = sweep_center(width, height);
         angle = twoDegrees;
-        runSize.begin(width, height);
     }
-    runSize.note(width, height);
 
     set_black();
     const double controlRadius = radius / std::cos(angle);
@@ -43,9 +40,8 @@ int three_circle_wipe(int width, int height)
         fill_and_stroke(wedge);
 
     if (angle >= sixtyDegrees) {
+        // Three wedges 120 degrees wide close the disc: the view is covered, no fill.
         start = -1.0;
-        if (runSize.changed)
-            fill_view(width, height);
         return 0;
     }
     angle += twoDegrees;
