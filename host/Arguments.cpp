@@ -102,9 +102,9 @@ std::string Arguments::takePositional(const std::string& what)
 void Arguments::expectEnd() const
 {
     for (const std::string& word : options_)
-        throw UsageError(isOption(word) ? "unknown option " + oneLine(word) : "unexpected argument \"" + oneLine(word) + "\"");
+        throw UsageError(isOption(word) ? "unknown option " + oneLine(word) : "unexpected argument " + inQuotes(word));
     for (const std::string& word : positionals_)
-        throw UsageError("unexpected argument \"" + oneLine(word) + "\"");
+        throw UsageError("unexpected argument " + inQuotes(word));
 }
 
 PixelSize parseSize(const std::string& option, const std::string& text)
@@ -117,7 +117,7 @@ PixelSize parseSize(const std::string& option, const std::string& text)
     long width = 0, height = 0;
     if (x == std::string::npos || !parseLong(text.substr(0, x), width) || !parseLong(text.substr(x + 1), height)
         || text[0] == '-' || text[x + 1] == '-')
-        throw UsageError(option + " wants WIDTHxHEIGHT in pixels, like 640x400, not \"" + oneLine(text) + "\"");
+        throw UsageError(option + " wants WIDTHxHEIGHT in pixels, like 640x400, not " + inQuotes(text));
     if (width < 1 || height < 1)
         throw UsageError(option + " " + oneLine(text) + ": width and height must be at least 1");
     if (width > maxSide || height > maxSide || width * height > maxPixels)
@@ -129,7 +129,7 @@ long parseCount(const std::string& option, const std::string& text, long minimum
 {
     long value = 0;
     if (!parseLong(text, value))
-        throw UsageError(option + " wants a whole number, not \"" + oneLine(text) + "\"");
+        throw UsageError(option + " wants a whole number, not " + inQuotes(text));
     if (value < minimum || value > maximum)
         throw UsageError(option + " " + oneLine(text) + " is out of range (" + std::to_string(minimum) + " to "
                          + std::to_string(maximum) + ")");
@@ -143,7 +143,7 @@ double parseRate(const std::string& option, const std::string& text)
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
-        throw UsageError(option + " wants frames per second, like 30, not \"" + oneLine(text) + "\"");
+        throw UsageError(option + " wants frames per second, like 30, not " + inQuotes(text));
     if (value <= 0 || value > maxRate)
         throw UsageError(option + " " + oneLine(text) + " is out of range (above 0, at most 1000)");
     return value;

@@ -80,7 +80,7 @@ void readManifest(BundleInfo& info)
             return;
         }
     if (!isSafeName(info.moduleName))
-        info.problem = file.string() + ": ModuleName \"" + oneLine(info.moduleName) + "\" is not a plain name";
+        info.problem = file.string() + ": ModuleName " + inQuotes(info.moduleName) + " is not a plain name";
     else if (info.library.find('/') != std::string::npos || info.library == "..")
         info.problem = file.string() + ": Library must be a file name inside the bundle";
 }
@@ -158,7 +158,7 @@ BundleInfo findBundle(const std::string& module)
                 throw UsageError(oneLine(info.problem));
             return info;
         }
-    throw UsageError("unknown module \"" + oneLine(module) + "\" (saverhost list shows the installed ones)");
+    throw UsageError("unknown module " + inQuotes(module) + " (saverhost list shows the installed ones)");
 }
 
 LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))
@@ -189,6 +189,6 @@ std::unique_ptr<ScreenSaverView> LoadedBundle::createView() const
     const auto create = reinterpret_cast<SaverCreateViewFunction>(factory_);
     std::unique_ptr<ScreenSaverView> view(create(info_.principalClass.c_str()));
     if (!view)
-        throw UsageError(oneLine(info_.moduleName + ": the bundle's library does not make class \"" + info_.principalClass + "\""));
+        throw UsageError(oneLine(info_.moduleName + ": the bundle's library does not make class " + inQuotes(info_.principalClass)));
     return view;
 }

@@ -9,3 +9,13 @@ std::string oneLine(std::string text)
         text.pop_back();
     return text;
 }
+
+std::string inQuotes(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += oneLine(text);
+    result += '"';
+    return result;
+}

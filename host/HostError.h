@@ -16,3 +16,6 @@ struct CommandFailure : std::runtime_error {
 
 // Makes outside text (dlerror, file names) safe to print on one line.
 std::string oneLine(std::string text);
+
+// The text in double quotes, on one line: how messages show what the user typed.
+std::string inQuotes(const std::string& text);

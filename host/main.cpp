@@ -78,7 +78,7 @@ int dispatch(int& argc, char** argv)
     }
     const CommandEntry* command = findCommand(*name);
     if (!command)
-        throw UsageError("unknown command \"" + oneLine(*name) + "\" (saverhost --help lists them)");
+        throw UsageError("unknown command " + inQuotes(*name) + " (saverhost --help lists them)");
     if (help) {
         std::printf("usage: saverhost %s\n", command->usage);
         return 0;

@@ -59,7 +59,7 @@ bool parseBool(const std::string& text, bool& value)
 // What `write` does to the store once the value has been checked.
 std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type, const std::string& text)
 {
-    const std::string bad = "\"" + oneLine(text) + "\" is not a";
+    const std::string bad = inQuotes(text) + " is not a";
     if (type == "-string")
         return [text](ScreenSaverDefaults& store, const std::string& key) { store.setObject(text, key); };
     if (type == "-bool") {
@@ -98,7 +98,7 @@ int defaultsCommand(Arguments& args)
 {
     const std::string action = args.takePositional("action (read, write or delete)");
     if (action != "read" && action != "write" && action != "delete")
-        throw UsageError("unknown defaults action \"" + oneLine(action) + "\" (read, write or delete)");
+        throw UsageError("unknown defaults action " + inQuotes(action) + " (read, write or delete)");
     const std::string module = args.takePositional("MODULE");
     std::optional<std::string> key = args.takeOptionalPositional();
     if (key && key->empty())
@@ -113,7 +113,7 @@ int defaultsCommand(Arguments& args)
         if (!second && (first == "-string" || first == "-int" || first == "-float" || first == "-bool"))
             throw UsageError("missing VALUE after " + first);
         if (second && first[0] != '-')
-            throw UsageError("unexpected argument \"" + oneLine(*second) + "\" (quote a value that has spaces)");
+            throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
         ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
         write(store, *key);

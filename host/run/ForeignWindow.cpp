@@ -56,7 +56,7 @@ unsigned long parseWindowId(const std::string& option, const std::string& text)
     const unsigned long long id = std::strtoull(text.c_str(), &end, 0);
     // X resource ids have 29 bits; 0 is "no window".
     if (text.empty() || text[0] == '-' || *end != '\0' || errno != 0 || id == 0 || id > 0x1fffffffULL)
-        throw UsageError(option + " wants an X11 window id, like 0x2a00007, not \"" + oneLine(text) + "\"");
+        throw UsageError(option + " wants an X11 window id, like 0x2a00007, not " + inQuotes(text));
     return static_cast<unsigned long>(id);
 }
 
