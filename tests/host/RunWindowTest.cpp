@@ -1,5 +1,6 @@
 // `saverhost run` on a real X server (Xvfb under ./test.sh): a window that ends on a key, and a
-// screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM.
+// screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
+// a full-screen run on two monitors.
 #include "HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,17 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+struct MonitorArea {
+    int x, y, width, height;
+};
 
 // Polls `condition` until it holds or `limit` passes.
 template <typename Condition>
@@ -152,3 +159,80 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
 }
 
 }  // namespace
+
+// An X server of the test's own with two monitors side by side (RandR monitors, as a desktop
+// with two screens reports them), so that the shared display of the other tests stays as it is.
+class TwoMonitors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                   "1440x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n <= 0)
+            GTEST_SKIP() << "Xvfb did not start";
+        displayName = ":" + std::to_string(std::atoi(number));
+        const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
+        ASSERT_EQ(std::system((xrandr + "--setmonitor LEFT 800/211x600/158+0+0 screen").c_str()), 0);
+        ASSERT_EQ(std::system((xrandr + "--setmonitor RIGHT 640/169x480/127+800+0 none").c_str()), 0);
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    // Red pixels of the fixture's square in the band 8 pixels above the bottom of a monitor.
+    int redPixelsAboveBottomOf(MonitorArea monitor)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), monitor.x, monitor.y + monitor.height - 12,
+                                  unsigned(monitor.width), 4, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int red = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < monitor.width; ++x)
+                red += (XGetPixel(image, x, y) & 0xffffff) == 0xff0000;
+        XDestroyImage(image);
+        return red;
+    }
+
+    std::string displayName;
+    Display* display = nullptr;
+    TempDir config;
+
+private:
+    pid_t server_ = -1;
+};
+
+TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
+{
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    // Each view draws its square 8 pixels above its own bottom edge: a view of the wrong size
+    // would put it elsewhere (or off the monitor).
+    EXPECT_TRUE(eventually([&] {
+        return redPixelsAboveBottomOf({0, 0, 800, 600}) == 16 && redPixelsAboveBottomOf({800, 0, 640, 480}) == 16;
+    })) << "left " << redPixelsAboveBottomOf({0, 0, 800, 600}) << ", right " << redPixelsAboveBottomOf({800, 0, 640, 480});
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
