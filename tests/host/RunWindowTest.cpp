@@ -146,6 +146,20 @@ TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
     EXPECT_EQ(result.err, "saverhost: window " + hex(locker) + " is gone; stopping\n");
 }
 
+TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
+{
+    const Window locker = makeLockerWindow(1, 1);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(host.running());
+    host.signal(SIGTERM);
+    const HostResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    XDestroyWindow(display, locker);
+}
+
 TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
 {
     const Window gone = makeLockerWindow(10, 10);
