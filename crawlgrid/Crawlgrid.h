@@ -5,6 +5,7 @@
 
 #include "Geometry.h"
 #include "ScreenSaverView.h"
+#include "sheet/SheetOwner.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class ColorWell;
 class ScreenSaverDefaults;
 
 // The ant-colony screen saver: a grid of cells painted by ants, held, wiped, reseeded.
-class Crawlgrid : public ScreenSaverView {
+class Crawlgrid : public ScreenSaverView, public SheetOwner {
 public:
     static constexpr const char* moduleName = "crawlgrid";
     static constexpr const char* version = "1.0.2";
@@ -37,6 +38,8 @@ public:
     void closeSheet_save(void* sender);
     void closeSheet_cancel(void* sender);
     void checkUpdates(void* sender);
+    // Names the sheet's outlets and actions for the interface file.
+    void connectSheet(SheetConnector& connector) override;
 
     // Frame cycle and automaton.
     void allocCrawlgrid();

@@ -1,0 +1,5 @@
+#include "SheetOwner.h"
+
+#include "SheetWindow.h"
+
+SheetOwner::~SheetOwner() = default;
