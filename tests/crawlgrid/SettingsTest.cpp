@@ -119,8 +119,9 @@ TEST_F(Settings, StoredValuesAreBoundedWhenRead)
         EXPECT_EQ(view.*c.field, c.expected) << c.key << " = " << (c.stored ? c.stored : "absent");
         EXPECT_EQ(view.footSize, view.antSize > 1 ? view.antSize - 1 : 1) << c.key;
         // A read never writes: the stored text stays as it was.
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(store()->stringForKey(c.key), c.stored);
+        }
     }
 }
 
