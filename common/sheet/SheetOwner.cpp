@@ -2,4 +2,5 @@
 
 #include "SheetWindow.h"
 
+SheetOwner::SheetOwner() = default;
 SheetOwner::~SheetOwner() = default;
