@@ -40,6 +40,7 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
     Clock::useVirtual(3);  // colonies end within a second: three frames
     std::vector<bool> erased(running.size(), false);
     std::vector<int> erases(running.size(), 0);
+    std::vector<bool> modesSeen(eraserCount, false);
     for (long frame = 0; frame < 20000; ++frame) {
         Clock::setFrame(frame);
         for (std::size_t v = 0; v < running.size(); ++v) {
@@ -47,6 +48,8 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
             GraphicsContext::setCurrentContext(&view.canvas()->context());
             const bool wasErasing = view.isErasing;
             view.animateOneFrame();
+            if (view.isErasing && erase_mode() >= 0)
+                modesSeen[erase_mode()] = true;
             if (erased[v]) {
                 ASSERT_FALSE(allBlack(view)) << "frame " << frame << ", view " << v << ": no colony painted";
                 erased[v] = false;
@@ -60,6 +63,8 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
     }
     for (std::size_t v = 0; v < running.size(); ++v)
         EXPECT_GT(erases[v], 50) << "view " << v;
+    for (int mode = 0; mode < eraserCount; ++mode)
+        EXPECT_TRUE(modesSeen[mode]) << transitions[mode].name;
     for (Crawlgrid* view : running)
         view->stopAnimation();
 }
