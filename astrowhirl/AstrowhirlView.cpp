@@ -1,14 +1,11 @@
 #include "AstrowhirlView.h"
 
 #include "Allocation.h"
-#include "ModuleExport.h"
 #include "OpenGLView.h"
 #include "Screen.h"
 #include "ScreenSaverDefaults.h"
 
 #include <GL/gl.h>
-
-SAVER_PRINCIPAL_CLASS(AstrowhirlView)
 
 AstrowhirlView::AstrowhirlView() = default;
 

@@ -6,6 +6,7 @@
 #include "Bundle.h"
 #include "Geometry.h"
 #include "ScreenSaverView.h"
+#include "sheet/SheetOwner.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ class Slider;
 
 // The star-whirl screen saver: fifty textured stars drifting inwards along a spiral, drawn
 // through OpenGL into a child view.
-class AstrowhirlView : public ScreenSaverView {
+class AstrowhirlView : public ScreenSaverView, public SheetOwner {
 public:
     static constexpr const char* moduleName = "astrowhirl";
     static constexpr const char* version = "1.1.2";
@@ -45,6 +46,8 @@ public:
     void closeSheet_save(void* sender);
     void closeSheet_cancel(void* sender);
     void checkUpdates(void* sender);
+    // Names the sheet's outlets and actions for the interface file.
+    void connectSheet(SheetConnector& connector) override;
 
     // Settings: read with their rules, first-run defaults written when the stamp differs.
     // Returns the stored image name.

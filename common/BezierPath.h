@@ -20,7 +20,8 @@ public:
     void curveToPoint(Point endPoint, Point controlPoint1, Point controlPoint2);
     void closePath();
     void setLineWidth(double width) { lineWidth_ = width; }
-    double lineWidth() const { return lineWidth_; }
+    // The width set on this path, else the default line width at the time of asking.
+    double lineWidth() const;
 
     void fill() const;
     void stroke() const;
@@ -34,5 +35,5 @@ public:
 
 private:
     std::vector<Element> elements_;
-    double lineWidth_ = 1.0;
+    double lineWidth_ = -1.0;  // negative: not set
 };

@@ -16,12 +16,17 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
-// A view's picture: a Cairo image surface (32-bit xRGB, rows top to bottom) that keeps its
-// content between frames, with the y axis flipped to view coordinates. Records the pixels each
-// frame changed so the host presents only those.
+// A view's picture: a Cairo image surface (32-bit ARGB, always opaque, rows top to bottom) that
+// keeps its content between frames, with the y axis flipped to view coordinates. Records the
+// pixels each frame changed so the host presents only those.
 class Canvas {
 public:
-    Canvas(int width, int height);  // black
+    // Largest picture: Cairo's limit per side, and 1 GiB of pixels.
+    static constexpr int kMaxSide = 32767;
+    static constexpr long long kMaxPixels = 1LL << 28;
+
+    // Opaque black. A size beyond the limits, or one that cannot be allocated, gives 0 x 0.
+    Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
@@ -29,6 +34,7 @@ public:
     int width() const;
     int height() const;
     // Keeps the overlapping part of the picture, anchored at the lower-left; new area is black.
+    // A size that cannot be allocated keeps the picture as it is.
     void resize(int width, int height);
 
     GraphicsContext& context() { return context_; }
@@ -46,7 +52,8 @@ public:
     // Pixel at view coordinates (x, y): y counted from the bottom row.
     std::uint32_t pixelAt(int x, int y) const;
 
-    // Area changed since the last call, as a few rectangles; clears it.
+    // Area changed since the last call, as a few rectangles; clears it. A new or resized
+    // canvas counts as changed everywhere.
     std::vector<PixelRect> takeDamage();
     void markDirty(PixelRect rect);
 

@@ -1,0 +1,29 @@
+#include "Beep.h"
+
+#include "Log.h"
+
+namespace {
+BeepForHost::Ringer ringer = nullptr;
+int beeps = 0;
+}
+
+void beep()
+{
+    ++beeps;
+    if (ringer)
+        ringer();
+    else
+        logMessage("beep");
+}
+
+namespace BeepForHost {
+void setRinger(Ringer r)
+{
+    ringer = r;
+}
+
+int count()
+{
+    return beeps;
+}
+}

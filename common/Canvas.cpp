@@ -1,0 +1,369 @@
+#include "Canvas.h"
+
+#include "DamageTracker.h"
+#include "Log.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
+
+double unit(double value)
+{
+    return value > 0 ? std::min(value, 1.0) : 0.0;
+}
+
+// The 8-bit channel Cairo stores for a colour channel: it rounds the double to 16 bits and
+// keeps the high byte.
+std::uint32_t cairoChannel(double value)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(unit(value) * 65535.0 + 0.5)) >> 8;
+}
+
+std::uint32_t opaquePixel(const Color& color)
+{
+    return kOpaqueBlack | cairoChannel(color.redComponent()) << 16 | cairoChannel(color.greenComponent()) << 8
+        | cairoChannel(color.blueComponent());
+}
+
+bool isWhole(double value)
+{
+    return value == std::floor(value);
+}
+
+bool finite(Point p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// A context drawing in view coordinates: origin at the bottom-left, y up.
+cairo_t* viewContext(cairo_surface_t* surface)
+{
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t flip;
+    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, cairo_image_surface_get_height(surface));
+    cairo_set_matrix(cr, &flip);
+    return cr;
+}
+
+struct Surface {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
+// An opaque black surface, or a 0 x 0 one when Cairo cannot make that size.
+Surface makeSurface(int width, int height)
+{
+    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
+        width = height = 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        logMessage("cannot make a %d x %d picture: %s", width, height,
+                   cairo_status_to_string(cairo_surface_status(surface)));
+        cairo_surface_destroy(surface);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill_n(row, cairo_image_surface_get_width(surface), kOpaqueBlack);
+    }
+    cairo_surface_mark_dirty(surface);
+    return {surface, viewContext(surface)};
+}
+}
+
+struct Canvas::Impl {
+    Surface s;
+    unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+    // Cairo and direct writes share the buffer: Cairo must be flushed before the pixels are
+    // touched and told after they were, but only when the other side last used them.
+    bool cairoDrew = false;
+    bool pixelsWritten = false;
+    DamageTracker damage;
+
+    void adopt(Surface surface)
+    {
+        if (s.cr)
+            cairo_destroy(s.cr);
+        if (s.surface)
+            cairo_surface_destroy(s.surface);
+        s = surface;
+        data = cairo_image_surface_get_data(s.surface);
+        width = cairo_image_surface_get_width(s.surface);
+        height = cairo_image_surface_get_height(s.surface);
+        stride = cairo_image_surface_get_stride(s.surface);
+        cairoDrew = pixelsWritten = false;
+        damage.reset(width, height);
+        damage.add({0, 0, width, height});
+    }
+
+    void releaseToPixels()
+    {
+        if (cairoDrew) {
+            cairo_surface_flush(s.surface);
+            cairoDrew = false;
+        }
+    }
+
+    cairo_t* beginCairo(const Color& color, bool antialias)
+    {
+        if (pixelsWritten) {
+            cairo_surface_mark_dirty(s.surface);
+            pixelsWritten = false;
+        }
+        cairoDrew = true;
+        cairo_set_source_rgba(s.cr, unit(color.redComponent()), unit(color.greenComponent()),
+                              unit(color.blueComponent()), unit(color.alphaComponent()));
+        cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        return s.cr;
+    }
+
+    void endCairo()
+    {
+        if (cairo_status(s.cr) != CAIRO_STATUS_SUCCESS) {
+            // A context in an error state ignores every later call: start a fresh one.
+            logMessage("drawing failed: %s", cairo_status_to_string(cairo_status(s.cr)));
+            cairo_destroy(s.cr);
+            s.cr = viewContext(s.surface);
+        }
+    }
+
+    // Damage of a view-space box [x0, x1) x [y0, y1), grown to whole pixels and clipped.
+    void damageViewBox(double x0, double y0, double x1, double y1)
+    {
+        const double left = std::max(std::floor(x0), 0.0), right = std::min(std::ceil(x1), double(width));
+        const double bottom = std::max(std::floor(y0), 0.0), top = std::min(std::ceil(y1), double(height));
+        if (left >= right || bottom >= top)
+            return;
+        damage.add({int(left), height - int(top), int(right - left), int(top - bottom)});
+    }
+
+    void addPath(const BezierPath& path)
+    {
+        cairo_new_path(s.cr);
+        for (const BezierPath::Element& e : path.elements()) {
+            switch (e.verb) {
+            case BezierPath::Verb::Move: cairo_move_to(s.cr, e.points[0].x, e.points[0].y); break;
+            case BezierPath::Verb::Line: cairo_line_to(s.cr, e.points[0].x, e.points[0].y); break;
+            case BezierPath::Verb::Curve:
+                cairo_curve_to(s.cr, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y, e.points[0].x,
+                               e.points[0].y);
+                break;
+            case BezierPath::Verb::Close: cairo_close_path(s.cr); break;
+            }
+        }
+    }
+
+    // Bounds of every point of the path (a curve lies inside its control points), grown by
+    // `margin`; false when a point is not finite and the path must not be drawn.
+    bool pathBounds(const BezierPath& path, double margin, double box[4]) const
+    {
+        box[0] = box[1] = INFINITY;
+        box[2] = box[3] = -INFINITY;
+        for (const BezierPath::Element& e : path.elements()) {
+            const int points = e.verb == BezierPath::Verb::Curve ? 3 : e.verb == BezierPath::Verb::Close ? 0 : 1;
+            for (int i = 0; i < points; ++i) {
+                if (!finite(e.points[i]))
+                    return false;
+                box[0] = std::min(box[0], e.points[i].x);
+                box[1] = std::min(box[1], e.points[i].y);
+                box[2] = std::max(box[2], e.points[i].x);
+                box[3] = std::max(box[3], e.points[i].y);
+            }
+        }
+        box[0] -= margin, box[1] -= margin, box[2] += margin, box[3] += margin;
+        return true;
+    }
+};
+
+Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
+{
+    impl_->adopt(makeSurface(width, height));
+}
+
+Canvas::~Canvas()
+{
+    cairo_destroy(impl_->s.cr);
+    cairo_surface_destroy(impl_->s.surface);
+}
+
+int Canvas::width() const
+{
+    return impl_->width;
+}
+
+int Canvas::height() const
+{
+    return impl_->height;
+}
+
+void Canvas::resize(int width, int height)
+{
+    Impl& d = *impl_;
+    if (width == d.width && height == d.height)
+        return;
+    Surface next = makeSurface(width, height);
+    if (cairo_image_surface_get_width(next.surface) != width || cairo_image_surface_get_height(next.surface) != height) {
+        cairo_destroy(next.cr);
+        cairo_surface_destroy(next.surface);
+        return;  // keep the picture we have
+    }
+    d.releaseToPixels();
+    unsigned char* data = cairo_image_surface_get_data(next.surface);
+    const int stride = cairo_image_surface_get_stride(next.surface);
+    const int columns = std::min(width, d.width), rows = std::min(height, d.height);
+    // Bottom rows line up: buffer row r of the old picture is row r + (height - old height).
+    for (int r = 0; r < rows; ++r) {
+        const int from = d.height - rows + r, to = height - rows + r;
+        std::memcpy(data + static_cast<std::ptrdiff_t>(to) * stride, d.data + static_cast<std::ptrdiff_t>(from) * d.stride,
+                    static_cast<std::size_t>(columns) * 4);
+    }
+    cairo_surface_mark_dirty(next.surface);
+    d.adopt(next);
+}
+
+void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
+{
+    Impl& d = *impl_;
+    double x0 = rect.origin.x, x1 = x0 + rect.size.width;
+    double y0 = rect.origin.y, y1 = y0 + rect.size.height;
+    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
+        return;
+    // A rectangle of negative size covers the same area as its mirror image, as Cairo fills it.
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
+    x1 = std::min(x1, double(d.width)), y1 = std::min(y1, double(d.height));
+    if (x0 >= x1 || y0 >= y1)
+        return;
+
+    if (color.alphaComponent() >= 1 && isWhole(x0) && isWhole(x1) && isWhole(y0) && isWhole(y1)) {
+        // Whole pixels in an opaque colour: what Cairo would store, written directly.
+        const int left = int(x0), columns = int(x1) - left;
+        const int top = d.height - int(y1), rows = int(y1) - int(y0);
+        d.releaseToPixels();
+        d.pixelsWritten = true;
+        const std::uint32_t pixel = opaquePixel(color);
+        unsigned char* line = d.data + static_cast<std::ptrdiff_t>(top) * d.stride + left * 4;
+        for (int r = 0; r < rows; ++r, line += d.stride)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(line), columns, pixel);
+        d.damage.add({left, top, columns, rows});
+        return;
+    }
+
+    cairo_t* cr = d.beginCairo(color, antialias);
+    // Clipped first: the pixels inside the canvas are the same, and Cairo's fixed-point
+    // coordinates never see huge values.
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+    cairo_fill(cr);
+    d.endCairo();
+    d.damageViewBox(x0, y0, x1, y1);
+}
+
+void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& color, bool antialias)
+{
+    if (!finite(from) || !finite(to) || !std::isfinite(lineWidth))
+        return;
+    Impl& d = *impl_;
+    const double width = std::max(lineWidth, 0.0);
+    cairo_t* cr = d.beginCairo(color, antialias);
+    cairo_new_path(cr);
+    cairo_move_to(cr, from.x, from.y);
+    cairo_line_to(cr, to.x, to.y);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    d.endCairo();
+    const double margin = width / 2 + 1;
+    d.damageViewBox(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
+                    std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin);
+}
+
+void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)
+{
+    Impl& d = *impl_;
+    double box[4];
+    if (path.elements().empty() || !d.pathBounds(path, 1, box))
+        return;
+    cairo_t* cr = d.beginCairo(color, antialias);
+    d.addPath(path);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr);
+    d.endCairo();
+    d.damageViewBox(box[0], box[1], box[2], box[3]);
+}
+
+void Canvas::strokePath(const BezierPath& path, const Color& color, bool antialias)
+{
+    Impl& d = *impl_;
+    const double width = path.lineWidth();
+    double box[4];
+    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
+    if (path.elements().empty() || !std::isfinite(width) || !d.pathBounds(path, 5 * width + 1, box))
+        return;
+    cairo_t* cr = d.beginCairo(color, antialias);
+    d.addPath(path);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    d.endCairo();
+    d.damageViewBox(box[0], box[1], box[2], box[3]);
+}
+
+const std::uint32_t* Canvas::row(int y) const
+{
+    impl_->releaseToPixels();
+    return reinterpret_cast<const std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
+}
+
+std::uint32_t* Canvas::mutableRow(int y)
+{
+    impl_->releaseToPixels();
+    impl_->pixelsWritten = true;
+    return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
+}
+
+int Canvas::stride() const
+{
+    return impl_->stride;
+}
+
+std::uint32_t Canvas::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
+        return 0;
+    return row(impl_->height - 1 - y)[x];
+}
+
+std::vector<PixelRect> Canvas::takeDamage()
+{
+    return impl_->damage.take();
+}
+
+void Canvas::markDirty(PixelRect rect)
+{
+    const long long x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const long long x1 = std::min<long long>(0LL + rect.x + std::max(rect.width, 0), impl_->width);
+    const long long y1 = std::min<long long>(0LL + rect.y + std::max(rect.height, 0), impl_->height);
+    if (x0 < x1 && y0 < y1)
+        impl_->damage.add({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+}
+
+bool Canvas::writePNG(const char* path) const
+{
+    impl_->releaseToPixels();
+    if (impl_->pixelsWritten) {
+        cairo_surface_mark_dirty(impl_->s.surface);
+        impl_->pixelsWritten = false;
+    }
+    return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
+}

@@ -1,0 +1,6 @@
+#include "SheetOwner.h"
+
+#include "SheetWindow.h"
+
+SheetOwner::SheetOwner() = default;
+SheetOwner::~SheetOwner() = default;
