@@ -144,6 +144,7 @@ TEST_F(TextureLoadingTest, ReloadReplacesTheTextureName)
     std::uint32_t first = view.texture[0].texID;
     ASSERT_EQ(loadMessage(tempPath("ok.tga")), "");
     EXPECT_TRUE(glIsTexture(view.texture[0].texID));
-    if (view.texture[0].texID != first)
+    if (view.texture[0].texID != first) {
         EXPECT_FALSE(glIsTexture(first));
+    }
 }
