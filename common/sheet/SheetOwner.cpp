@@ -2,4 +2,6 @@
 
 #include "SheetWindow.h"
 
+SheetOwner::SheetOwner() = default;
+
 SheetOwner::~SheetOwner() = default;

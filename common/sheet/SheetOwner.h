@@ -32,7 +32,10 @@ public:
 // A view with an options sheet. The loaded sheet belongs to it and goes with it.
 class SheetOwner {
 public:
+    SheetOwner();
     virtual ~SheetOwner();
+    SheetOwner(const SheetOwner&) = delete;
+    SheetOwner& operator=(const SheetOwner&) = delete;
     virtual void connectSheet(SheetConnector& connector) = 0;
 
 private:
