@@ -50,6 +50,21 @@ std::string shell(const std::string& command)
     return output;
 }
 
+// Pixels that are not black in a rectangle of a window (or of the root window).
+int litPixels(Display* display, Drawable drawable, MonitorArea area)
+{
+    XImage* image = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return 0;
+    int lit = 0;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
 class RunOnDisplay : public testing::Test {
 protected:
     void SetUp() override
@@ -144,6 +159,20 @@ TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
     const HostResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "saverhost: window " + hex(locker) + " is gone; stopping\n");
+}
+
+TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
+{
+    const Window locker = makeLockerWindow(160, 120);
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+    // First black (the view clears its GL window), then stars.
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
+    host.signal(SIGTERM);
+    const HostResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0) << result.err;
+    XDestroyWindow(display, locker);
 }
 
 TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
@@ -247,6 +276,25 @@ TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
     EXPECT_TRUE(eventually([&] {
         return redPixelsAboveBottomOf({0, 0, 800, 600}) == 16 && redPixelsAboveBottomOf({800, 0, 640, 480}) == 16;
     })) << "left " << redPixelsAboveBottomOf({0, 0, 800, 600}) << ", right " << redPixelsAboveBottomOf({800, 0, 640, 480});
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
+{
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.setEnvironment("DISPLAY", displayName);
+    for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
+                                           std::vector<std::string>{"mainScreenOnly", "-bool", "true"}}) {
+        write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
+        write.insert(write.end(), {"--config-dir", config.str()});
+        ASSERT_EQ(host.run(write).status, 0);
+    }
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    const Window root = DefaultRootWindow(display);
+    EXPECT_TRUE(eventually([&] { return litPixels(display, root, {0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(litPixels(display, root, {800, 0, 640, 480}), 0);
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
