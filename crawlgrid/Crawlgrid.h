@@ -5,6 +5,7 @@
 
 #include "Geometry.h"
 #include "ScreenSaverView.h"
+#include "sheet/SheetOwner.h"
 
 #include <cstdint>
 
@@ -13,9 +14,10 @@ class TextField;
 class CheckBox;
 class PopUpButton;
 class ColorWell;
+class ScreenSaverDefaults;
 
 // The ant-colony screen saver: a grid of cells painted by ants, held, wiped, reseeded.
-class Crawlgrid : public ScreenSaverView {
+class Crawlgrid : public ScreenSaverView, public SheetOwner {
 public:
     static constexpr const char* moduleName = "crawlgrid";
     static constexpr const char* version = "1.0.2";
@@ -36,6 +38,8 @@ public:
     void closeSheet_save(void* sender);
     void closeSheet_cancel(void* sender);
     void checkUpdates(void* sender);
+    // Names the sheet's outlets and actions for the interface file.
+    void connectSheet(SheetConnector& connector) override;
 
     // Frame cycle and automaton.
     void allocCrawlgrid();
@@ -48,6 +52,10 @@ public:
 
     // Settings: read with their bounds, first-run defaults written when the stamp differs.
     void readSettings();
+    // Every setting key but "version", from the fields, in the store's key order (not synchronized).
+    void writeSettings(ScreenSaverDefaults* defaults) const;
+    // The cell size and ant count at least 1, the colour count 1 to 256; footSize follows.
+    void applySettingBounds();
 
     // Fields, in the order the module documents them. Public so that the sheet, the erase
     // driver and the tests see the same state the frame cycle works on.
@@ -93,4 +101,14 @@ public:
     std::int32_t width_b = 0;
     std::int32_t height = 0;
     std::int32_t height_b = 0;
+
+    // Records in `ants` as allocated; a step never goes past it whatever antNumber says.
+    std::int32_t allocatedAnts = 0;
+    // Tells the erase driver which view drew the pieces of the run in progress; the driver
+    // numbers a view on its first erase (0: not yet).
+    std::uint64_t eraseSerial = 0;
+
+private:
+    // A colony can be seeded and stepped only on a board with cells and with its ants.
+    bool hasColony() const { return board && ants && width_b > 0 && height_b > 0; }
 };

@@ -1,0 +1,136 @@
+#include "AstrowhirlView.h"
+
+#include "Bundle.h"
+#include "OpenGLView.h"
+#include "ScreenSaverDefaults.h"
+#include "sheet/Application.h"
+#include "sheet/CheckBox.h"
+#include "sheet/PopUpButton.h"
+#include "sheet/Slider.h"
+#include "sheet/TextField.h"
+#include "version/VersionCheck.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string formatWhole(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// What the sheet shows and the store keeps of an image: its file name without extension.
+std::string imageName(const std::string& path)
+{
+    return PathString::deletingPathExtension(PathString::lastPathComponent(path));
+}
+
+}  // namespace
+
+void AstrowhirlView::connectSheet(SheetConnector& connector)
+{
+    connector.window(sheet);
+    connector.outlet("IBversionNumberField", IBversionNumberField);
+    connector.outlet("IBstartMode", IBstartMode);
+    connector.outlet("IBcolorMode", IBcolorMode);
+    connector.outlet("IBzoom", IBzoom);
+    connector.outlet("IBtilt", IBtilt);
+    connector.outlet("IBzoomField", IBzoomField);
+    connector.outlet("IBtiltField", IBtiltField);
+    connector.outlet("IBimages", IBimages);
+    connector.outlet("IBmainScreenOnly", IBmainScreenOnly);
+    connector.outlet("IBUpdatesInfo", IBUpdatesInfo);
+    connector.action("updateConfigureSheet:", [this](void* sender) { updateConfigureSheet(sender); });
+    connector.action("closeSheet_save:", [this](void* sender) { closeSheet_save(sender); });
+    connector.action("closeSheet_cancel:", [this](void* sender) { closeSheet_cancel(sender); });
+    connector.action("checkUpdates:", [this](void* sender) { checkUpdates(sender); });
+}
+
+// Fills the sheet from the view's fields every time it is asked for.
+Window* AstrowhirlView::configureSheet()
+{
+    if (!sheet)
+        loadNibNamed("Astrowhirl", *this);
+    if (!sheet)
+        return nullptr;
+    IBversionNumberField->setStringValue(version);
+    IBstartMode->setState(startMode != 0 ? 1 : 0);
+    IBcolorMode->selectItem(nullptr);
+    IBcolorMode->selectItemAtIndex(colorMode);
+    IBzoom->setFloatValue(-zoom);
+    IBtilt->setFloatValue(tilt);
+    IBzoomField->setStringValue(formatWhole(zoom));
+    IBtiltField->setStringValue(formatWhole(tilt));
+    IBimages->removeAllItems();
+    for (const std::string& path : images)
+        IBimages->addItemWithTitle(imageName(path));
+    IBimages->selectItemAtIndex(selectedImageIndex);
+    IBmainScreenOnly->setState(mainScreenOnly ? 1 : 0);
+    IBUpdatesInfo->setStringValue("");
+    return sheet;
+}
+
+// The number fields follow the sliders; the view's fields wait for the save.
+void AstrowhirlView::updateConfigureSheet(void*)
+{
+    if (!sheet)
+        return;
+    IBzoomField->setStringValue(formatWhole(-IBzoom->floatValue()));
+    IBtiltField->setStringValue(formatWhole(IBtilt->floatValue()));
+}
+
+void AstrowhirlView::closeSheet_save(void*)
+{
+    if (!sheet)
+        return;
+    ScreenSaverDefaults* defaults = ScreenSaverDefaults::defaultsForModuleWithName(moduleName);
+
+    startMode = IBstartMode->state() == 1 ? 1 : 0;
+    mainScreenOnly = IBmainScreenOnly->state() == 1;
+    if (IBcolorMode->indexOfSelectedItem() >= 0)
+        colorMode = IBcolorMode->indexOfSelectedItem();
+    const int image = IBimages->indexOfSelectedItem();
+    if (image >= 0 && image < static_cast<int>(images.size()))
+        selectedImageIndex = image;
+    zoom = -IBzoom->floatValue();
+    tilt = IBtilt->floatValue();
+
+    defaults->setInteger(startMode, "startMode");
+    defaults->setInteger(colorMode, "colorMode");
+    defaults->setFloat(zoom, "zoom");
+    defaults->setFloat(tilt, "tilt");
+    if (selectedImageIndex >= 0 && selectedImageIndex < static_cast<int>(images.size()))
+        defaults->setObject(imageName(images[selectedImageIndex]), "image");
+    defaults->setBool(mainScreenOnly, "mainScreenOnly");
+    defaults->synchronize();
+
+    // The texture and the display list belong to this view's context: make it current rather
+    // than trust whichever context another view's frame left current.
+    if (_view && _view->openGLContext())
+        _view->openGLContext()->makeCurrentContext();
+    LoadGLTextures();
+    BuildList();
+
+    if (mainScreenOnly)
+        applyMainScreenTest();
+    if (!mainScreenOnly && !thisScreenIsOn) {
+        thisScreenIsOn = true;
+        startAnimation();
+    }
+
+    Application::endSheet(sheet);
+}
+
+void AstrowhirlView::closeSheet_cancel(void*)
+{
+    Application::endSheet(sheet);
+}
+
+void AstrowhirlView::checkUpdates(void*)
+{
+    if (sheet)
+        IBUpdatesInfo->setStringValue(VersionCheck::checkUpdates(moduleName, version));
+}

@@ -1,0 +1,29 @@
+#include "Application.h"
+
+#include "SheetImpl.h"
+#include "SheetPresentation.h"
+
+QWidget* Application::sheetWidget(Window* sheet)
+{
+    auto* loaded = dynamic_cast<SheetWindow*>(sheet);
+    return loaded ? loaded->impl().widget.data() : nullptr;
+}
+
+bool Application::beginSheet(Window* sheet, QWidget* window)
+{
+    QWidget* widget = sheetWidget(sheet);
+    if (!widget)
+        return false;
+    widget->setParent(window, Qt::Sheet);
+    widget->setWindowModality(Qt::WindowModal);
+    widget->show();
+    widget->raise();
+    widget->activateWindow();
+    return true;
+}
+
+void Application::endSheet(Window* sheet)
+{
+    if (QWidget* widget = sheetWidget(sheet))
+        widget->hide();
+}

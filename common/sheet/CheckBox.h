@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Control.h"
+
+class CheckBox : public Control {
+public:
+    using Control::Control;
+
+    // 1 is on; any other value turns it off.
+    void setState(int state);
+    int state() const;
+};

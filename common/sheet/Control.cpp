@@ -1,0 +1,16 @@
+#include "SheetImpl.h"
+
+Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Control::~Control() = default;
+
+void Control::setEnabled(bool enabled)
+{
+    if (impl_->widget)
+        impl_->widget->setEnabled(enabled);
+}
+
+bool Control::isEnabled() const
+{
+    return impl_->widget && impl_->widget->isEnabled();
+}

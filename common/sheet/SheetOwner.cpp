@@ -1,0 +1,7 @@
+#include "SheetOwner.h"
+
+#include "SheetWindow.h"
+
+SheetOwner::SheetOwner() = default;
+
+SheetOwner::~SheetOwner() = default;

@@ -1,0 +1,5 @@
+#include "Crawlgrid.h"
+
+#include "ModuleExport.h"
+
+SAVER_PRINCIPAL_CLASS(Crawlgrid)

@@ -1,0 +1,151 @@
+#include "Crawlgrid.h"
+
+#include "Clock.h"
+#include "Color.h"
+#include "ScreenSaverDefaults.h"
+#include "sheet/Application.h"
+#include "sheet/CheckBox.h"
+#include "sheet/ColorWell.h"
+#include "sheet/PopUpButton.h"
+#include "sheet/TextField.h"
+#include "version/VersionCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace {
+
+std::string formatInt(std::int32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+Color wellColor(const HSBColor& color)
+{
+    return Color::colorWithCalibratedHue(color.hue, color.saturation, color.brightness, 1.0);
+}
+
+HSBColor hsbOf(const Color& color)
+{
+    return HSBColor{static_cast<float>(color.hueComponent()), static_cast<float>(color.saturationComponent()),
+                    static_cast<float>(color.brightnessComponent())};
+}
+
+// Whole minutes typed as seconds; a number of minutes too large for the field saturates.
+std::int32_t minutesToSeconds(int minutes)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{minutes} * 60,
+                                                              std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+}  // namespace
+
+void Crawlgrid::connectSheet(SheetConnector& connector)
+{
+    connector.window(sheet);
+    connector.outlet("IBversionNumberField", IBversionNumberField);
+    connector.outlet("IBUpdatesInfo", IBUpdatesInfo);
+    connector.outlet("IBviewAnt", IBviewAnt);
+    connector.outlet("IBantSizeField", IBantSizeField);
+    connector.outlet("IBantNumberField", IBantNumberField);
+    connector.outlet("IBantsCentered", IBantsCentered);
+    connector.outlet("IBforceDelayField", IBforceDelayField);
+    connector.outlet("IBfreezeDelayField", IBfreezeDelayField);
+    connector.outlet("IBcolorMode", IBcolorMode);
+    connector.outlet("IBcolorNumber", IBcolorNumber);
+    connector.outlet("IBstartColor", IBstartColor);
+    connector.outlet("IBendColor", IBendColor);
+    connector.outlet("IBtorusMode", IBtorusMode);
+    connector.action("updateConfigureSheet:", [this](void* sender) { updateConfigureSheet(sender); });
+    connector.action("closeSheet_save:", [this](void* sender) { closeSheet_save(sender); });
+    connector.action("closeSheet_cancel:", [this](void* sender) { closeSheet_cancel(sender); });
+    connector.action("checkUpdates:", [this](void* sender) { checkUpdates(sender); });
+}
+
+// Fills the sheet from the settings in memory (not from the store) every time it is asked for.
+Window* Crawlgrid::configureSheet()
+{
+    if (!sheet)
+        loadNibNamed("Crawlgrid", *this);
+    if (!sheet)
+        return nullptr;
+    IBversionNumberField->setStringValue(version);
+    IBUpdatesInfo->setStringValue("");
+    IBviewAnt->setState(viewAnt ? 1 : 0);
+    IBantSizeField->setStringValue(formatInt(antSize));
+    IBantNumberField->setStringValue(formatInt(antNumber));
+    IBantsCentered->setState(antsCentered ? 1 : 0);
+    IBforceDelayField->setStringValue(formatInt(forceDelay / 60));
+    IBfreezeDelayField->setStringValue(formatInt(freezeDelay));
+    IBcolorMode->selectItemAtIndex(IBcolorMode->indexOfItemWithTag(colorMode));
+    IBcolorNumber->setStringValue(formatInt(colorNumber));
+    IBstartColor->setEnabled(colorMode == 3);
+    IBendColor->setEnabled(colorMode == 3);
+    IBstartColor->setColor(wellColor(startColor));
+    IBendColor->setColor(wellColor(endColor));
+    IBtorusMode->setState(torusMode ? 1 : 0);
+    return sheet;
+}
+
+// The ramp's two colours matter only in colour mode 3.
+void Crawlgrid::updateConfigureSheet(void*)
+{
+    if (!sheet)
+        return;
+    const MenuItem* item = IBcolorMode->selectedItem();
+    const bool ramp = item && item->tag() == 3;
+    IBstartColor->setEnabled(ramp);
+    IBendColor->setEnabled(ramp);
+}
+
+void Crawlgrid::closeSheet_save(void*)
+{
+    if (!sheet)
+        return;
+    ScreenSaverDefaults* defaults = ScreenSaverDefaults::defaultsForModuleWithName(moduleName);
+    shouldWait = true;
+
+    viewAnt = IBviewAnt->state() == 1;
+    antSize = IBantSizeField->intValue();
+    antNumber = IBantNumberField->intValue();
+    antsCentered = IBantsCentered->state() == 1;
+    forceDelay = minutesToSeconds(IBforceDelayField->intValue());
+    freezeDelay = IBfreezeDelayField->intValue();
+    const MenuItem* item = IBcolorMode->selectedItem();
+    colorMode = item ? item->tag() : 0;
+    colorNumber = IBcolorNumber->intValue();
+    // Read back also when disabled: filled from memory, they keep the colours as they were.
+    startColor = hsbOf(IBstartColor->color());
+    endColor = hsbOf(IBendColor->color());
+    torusMode = IBtorusMode->state() == 1;
+    applySettingBounds();
+
+    writeSettings(defaults);
+    defaults->synchronize();
+
+    // Restart the picture: the next frame rebuilds board and ants, then erases at once.
+    isErasing = true;
+    isInited = false;
+    targetTime = static_cast<std::int32_t>(Clock::now());
+    shouldReAlloc = true;
+    shouldWait = false;
+
+    Application::endSheet(sheet);
+}
+
+void Crawlgrid::closeSheet_cancel(void*)
+{
+    Application::endSheet(sheet);
+}
+
+void Crawlgrid::checkUpdates(void*)
+{
+    if (sheet)
+        IBUpdatesInfo->setStringValue(VersionCheck::checkUpdates(moduleName, version));
+}

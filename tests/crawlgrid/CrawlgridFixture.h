@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Crawlgrid.h"
+
+#include "Allocation.h"
+#include "Canvas.h"
+#include "Clock.h"
+#include "GraphicsContext.h"
+#include "ScreenSaverDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Views of the module on a settings store in a fresh temporary folder, drawing into their own
+// canvas, on a clock the test sets.
+class CrawlgridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dirTemplate[] = "/tmp/crawlgrid-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+        configDir = dirTemplate;
+        ScreenSaverDefaults::setConfigDirectory(configDir);
+        ScreenSaverDefaults::resetAllForTests();
+        setClock(1000000);
+    }
+
+    void TearDown() override
+    {
+        dropViews();
+        AllocationForTests::reset();
+        Clock::useLive();
+        ScreenSaverDefaults::resetAllForTests();
+        std::filesystem::remove_all(configDir);
+    }
+
+    static ScreenSaverDefaults* store() { return ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
+
+    // A store that already holds this version's stamp, so views read what the test stores.
+    static void stampStore() { store()->setObject(Crawlgrid::version, "version"); }
+
+    // A view created on the current store, current for drawing.
+    Crawlgrid& makeView(int width, int height)
+    {
+        views.push_back(std::make_unique<Crawlgrid>());
+        Crawlgrid& view = *views.back();
+        EXPECT_TRUE(view.initWithFrame(makeRect(0, 0, width, height), false));
+        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        return view;
+    }
+
+    void dropViews()
+    {
+        GraphicsContext::setCurrentContext(nullptr);
+        views.clear();
+    }
+
+    void setClock(std::time_t seconds)
+    {
+        now = seconds;
+        Clock::useFixed(seconds);
+    }
+
+    // Every pixel of the view, bottom row first.
+    static std::vector<std::uint32_t> pixels(const Crawlgrid& view)
+    {
+        std::vector<std::uint32_t> all;
+        const Canvas& canvas = *view.canvas();
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                all.push_back(canvas.pixelAt(x, y));
+        return all;
+    }
+
+    static bool allBlack(const Crawlgrid& view)
+    {
+        for (std::uint32_t p : pixels(view))
+            if ((p & 0xFFFFFF) != 0)
+                return false;
+        return true;
+    }
+
+    std::string configDir;
+    std::time_t now = 0;
+    std::vector<std::unique_ptr<Crawlgrid>> views;
+};

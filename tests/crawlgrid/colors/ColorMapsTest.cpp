@@ -1,0 +1,330 @@
+#include "colors/ColorMaps.h"
+#include "colors/RandomRule.h"
+
+#include "Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Exact comparison and readable failures for colour entries (global, so gtest finds them).
+bool operator==(const HSBColor& a, const HSBColor& b)
+{
+    return a.hue == b.hue && a.saturation == b.saturation && a.brightness == b.brightness;
+}
+
+void PrintTo(const HSBColor& c, std::ostream* out)
+{
+    *out << "(" << c.hue << ", " << c.saturation << ", " << c.brightness << ")";
+}
+
+namespace {
+
+HSBColor hsb(float h, float s, float b) { return HSBColor{h, s, b}; }
+
+// A table with a marker after the requested entries, to see that nothing writes past them.
+struct Table {
+    static constexpr HSBColor marker{7, 7, 7};
+    std::vector<HSBColor> entries = std::vector<HSBColor>(300, marker);
+};
+
+class LogLines : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LogForTests::captureWith([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override { LogForTests::captureWith({}); }
+    std::vector<std::string> lines;
+};
+
+TEST(ColorRamp, OpenRampStepsTowardsTheEndWithoutReachingIt)
+{
+    Table t;
+    int count = 4;
+    make_color_ramp(hsb(0, 0, 0), hsb(1, 1, 1), t.entries.data(), &count, false);
+    EXPECT_EQ(count, 4);
+    const float expected[] = {0, 0.25f, 0.5f, 0.75f};
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(t.entries[j], hsb(expected[j], expected[j], expected[j])) << j;
+    EXPECT_EQ(t.entries[4], Table::marker);
+}
+
+// The rising entries of a closed ramp, then the mirrored way back.
+TEST(ColorRamp, ClosedRampFallsBackInMirrorOrder)
+{
+    struct Case {
+        int count;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {8, {0, 1, 2, 3, 4, 3, 2, 1}},
+        {7, {0, 1, 2, 3, 3, 2, 1}},
+        {2, {0, 1}},
+        {1, {0}},
+    };
+    for (const Case& c : cases) {
+        Table t;
+        int count = c.count;
+        const HSBColor a = hsb(0.1f, 0.2f, 0.3f), b = hsb(0.9f, 1, 0.8f);
+        make_color_ramp(a, b, t.entries.data(), &count, true);
+        EXPECT_EQ(count, c.count);
+        const int rising = c.count / 2 + 1;
+        for (int k = 0; k < c.count; ++k) {
+            const int j = c.order[k];
+            const HSBColor want{static_cast<float>(a.hue + j * static_cast<double>((b.hue - a.hue) / rising)),
+                                static_cast<float>(a.saturation + j * static_cast<double>((b.saturation - a.saturation) / rising)),
+                                static_cast<float>(a.brightness + j * static_cast<double>((b.brightness - a.brightness) / rising))};
+            EXPECT_EQ(t.entries[k], want) << "count " << c.count << " entry " << k;
+        }
+        EXPECT_EQ(t.entries[c.count], Table::marker) << c.count;
+    }
+}
+
+TEST(ColorRamp, HueGoesStraightThroughTheMiddle)
+{
+    Table t;
+    int count = 8;
+    make_color_ramp(hsb(0.9f, 1, 1), hsb(0.1f, 1, 1), t.entries.data(), &count, false);
+    EXPECT_NEAR(t.entries[4].hue, 0.5f, 1e-6);
+}
+
+TEST(ColorRamp, CountOfZeroOrLessWritesNothing)
+{
+    for (int n : {0, -5}) {
+        for (bool closed : {false, true}) {
+            Table t;
+            int count = n;
+            make_color_ramp(hsb(0, 0, 0), hsb(1, 1, 1), t.entries.data(), &count, closed);
+            EXPECT_EQ(count, n);
+            EXPECT_EQ(t.entries[0], Table::marker);
+        }
+    }
+}
+
+TEST_F(LogLines, ThreeEqualSegmentsOf256ColoursMake255AndLeaveTheLastZero)
+{
+    Table t;
+    int count = 256;
+    const HSBColor points[] = {hsb(0, 1, 1), hsb(1 / 3.0f, 1, 1), hsb(2 / 3.0f, 1, 1)};
+    make_color_path(3, points, t.entries.data(), &count);
+    EXPECT_EQ(count, 255);
+    EXPECT_EQ(t.entries[0], points[0]);
+    EXPECT_EQ(t.entries[85], points[1]);
+    EXPECT_EQ(t.entries[170], points[2]);
+    EXPECT_EQ(t.entries[255], hsb(0, 0, 0));
+    EXPECT_EQ(t.entries[256], Table::marker);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(LogLines, PathCrossesFromNinetyToTenPercentThroughRed)
+{
+    Table t;
+    int count = 256;
+    const HSBColor points[] = {hsb(0.9f, 1, 1), hsb(0.1f, 1, 1), hsb(0.5f, 1, 1)};
+    make_color_path(3, points, t.entries.data(), &count);
+    // The first segment (0.2 of hue) gets 0.2 / 1.0 of the colours and runs upwards through 1.0.
+    const int first = static_cast<int>(256 * 0.2);
+    for (int k = 0; k < first; ++k) {
+        const float h = t.entries[k].hue;
+        EXPECT_TRUE(h >= 0.9f - 1e-6f || h <= 0.1f) << k << " hue " << h;
+    }
+    EXPECT_GT(t.entries[first - 1].hue, 0.0f);
+    EXPECT_LT(t.entries[first - 1].hue, 0.1f);
+}
+
+TEST_F(LogLines, TwoEqualThirdsOfTwoColoursGiveNothingAndBringTheCountToZero)
+{
+    Table t;
+    int count = 2;
+    const HSBColor points[] = {hsb(0, 1, 1), hsb(1 / 3.0f, 1, 1), hsb(2 / 3.0f, 1, 1)};
+    make_color_path(3, points, t.entries.data(), &count);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(t.entries[0], hsb(0, 0, 0));
+    EXPECT_EQ(t.entries[1], hsb(0, 0, 0));
+    EXPECT_EQ(t.entries[2], Table::marker);
+}
+
+TEST_F(LogLines, TwoPointPathIsAClosedRampAndKeepsItsCount)
+{
+    Table t, ramp;
+    int count = 9, rampCount = 9;
+    const HSBColor points[] = {hsb(0.2f, 0.5f, 1), hsb(0.6f, 1, 0.4f)};
+    make_color_path(2, points, t.entries.data(), &count);
+    make_color_ramp(points[0], points[1], ramp.entries.data(), &rampCount, true);
+    EXPECT_EQ(count, 9);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(t.entries[k], ramp.entries[k]) << k;
+}
+
+TEST_F(LogLines, PathUsesOnlyTheFirst49Points)
+{
+    std::vector<HSBColor> points(60);
+    for (int i = 0; i < 60; ++i)
+        points[i] = hsb(static_cast<float>(i % 7) / 7, static_cast<float>(i % 3) / 3, 1);
+    Table sixty, fortyNine;
+    int count60 = 256, count49 = 256;
+    make_color_path(60, points.data(), sixty.entries.data(), &count60);
+    make_color_path(49, points.data(), fortyNine.entries.data(), &count49);
+    EXPECT_EQ(count60, count49);
+    for (int k = 0; k < 257; ++k)
+        EXPECT_EQ(sixty.entries[k], fortyNine.entries[k]) << k;
+}
+
+TEST_F(LogLines, DegeneratePathsLogTheirLengthAndMakeNoColours)
+{
+    const HSBColor same = hsb(0.3f, 0.3f, 0.3f);
+    const HSBColor points[] = {same, same, same};
+    for (int p : {1, 3}) {
+        lines.clear();
+        Table t;
+        int count = 16;
+        make_color_path(p, points, t.entries.data(), &count);
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(t.entries[15], hsb(0, 0, 0));
+        EXPECT_EQ(t.entries[16], Table::marker);
+        ASSERT_EQ(lines.size(), 1u) << p;
+        EXPECT_EQ(lines[0], "Circum = 0.000000");
+    }
+}
+
+TEST_F(LogLines, TinyPathLogsItsLengthAndStillMakesColours)
+{
+    Table t;
+    int count = 4;
+    const HSBColor points[] = {hsb(0, 0, 0), hsb(0, 0, 0.00002f), hsb(0, 0, 0.00004f)};
+    make_color_path(3, points, t.entries.data(), &count);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "Circum = 0.000080");
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(t.entries[2], points[2]);
+}
+
+TEST_F(LogLines, PathWithACountOfZeroOrLessWritesNothing)
+{
+    const HSBColor points[] = {hsb(0, 1, 1), hsb(0.3f, 1, 1), hsb(0.6f, 1, 1)};
+    for (int n : {0, -1}) {
+        Table t;
+        int count = n;
+        make_color_path(3, points, t.entries.data(), &count);
+        EXPECT_EQ(count, n);
+        EXPECT_EQ(t.entries[0], Table::marker);
+    }
+}
+
+TEST(UniformColormap, OneTurnOfTheHueAtOneRandomSaturationAndBrightness)
+{
+    srandom(7);
+    Table t;
+    int count = 256;
+    make_uniform_colormap(t.entries.data(), &count);
+    EXPECT_EQ(count, 256);
+    for (int j = 0; j < 256; ++j) {
+        EXPECT_FLOAT_EQ(t.entries[j].hue, j / 256.0f);
+        EXPECT_EQ(t.entries[j].saturation, t.entries[0].saturation);
+        EXPECT_EQ(t.entries[j].brightness, t.entries[0].brightness);
+    }
+    EXPECT_GE(t.entries[0].saturation, 0.6f);
+    EXPECT_LE(t.entries[0].saturation, 1.0f);
+    EXPECT_GE(t.entries[0].brightness, 0.6f);
+    EXPECT_LE(t.entries[0].brightness, 1.0f);
+    EXPECT_EQ(t.entries[256], Table::marker);
+
+    // Saturation and brightness are drawn even when no colour is wanted.
+    srandom(7);
+    int none = 0;
+    make_uniform_colormap(t.entries.data(), &none);
+    const long next = random();
+    srandom(7);
+    random();
+    random();
+    EXPECT_EQ(random(), next);
+}
+
+TEST(SmoothColormap, SameSeedSameMapAndNothingPastTheCount)
+{
+    for (int n : {1, 2, 5, 256}) {
+        Table a, b;
+        int countA = n, countB = n;
+        srandom(static_cast<unsigned>(n));
+        make_smooth_colormap(a.entries.data(), &countA);
+        srandom(static_cast<unsigned>(n));
+        make_smooth_colormap(b.entries.data(), &countB);
+        EXPECT_EQ(countA, countB);
+        EXPECT_LE(countA, n);
+        EXPECT_GE(countA, 0);
+        for (int k = 0; k <= n; ++k)
+            EXPECT_EQ(a.entries[k], b.entries[k]);
+        EXPECT_EQ(a.entries[n], Table::marker) << n;
+    }
+}
+
+TEST(SmoothColormap, NoCountNoDraw)
+{
+    Table t;
+    int count = 0;
+    srandom(3);
+    const long first = random();
+    srandom(3);
+    make_smooth_colormap(t.entries.data(), &count);
+    EXPECT_EQ(random(), first);
+    EXPECT_EQ(t.entries[0], Table::marker);
+}
+
+TEST(RandomColormap, BrightColoursStayInTheirRanges)
+{
+    srandom(11);
+    Table t;
+    int count = 200;
+    make_random_colormap(t.entries.data(), &count, true);
+    EXPECT_EQ(count, 200);
+    for (int j = 0; j < 200; ++j) {
+        EXPECT_GE(t.entries[j].saturation, 0.3f);
+        EXPECT_GE(t.entries[j].brightness, 0.6f);
+    }
+    EXPECT_EQ(t.entries[200], Table::marker);
+
+    // Three draws per entry, in the order hue, saturation, brightness.
+    srandom(11);
+    int one = 1;
+    make_random_colormap(t.entries.data(), &one, false);
+    srandom(11);
+    const float hue = unit_random(), saturation = unit_random(), brightness = unit_random();
+    EXPECT_EQ(t.entries[0], hsb(hue, saturation, brightness));
+}
+
+TEST(RotateColors, ShiftsCyclically)
+{
+    const HSBColor a = hsb(0.1f, 0, 0), b = hsb(0.2f, 0, 0), c = hsb(0.3f, 0, 0), d = hsb(0.4f, 0, 0);
+    struct Case {
+        int count, shift;
+        std::vector<HSBColor> result;
+    };
+    const Case cases[] = {
+        {4, 1, {d, a, b, c}}, {4, -1, {b, c, d, a}}, {4, 5, {d, a, b, c}},
+        {4, 0, {a, b, c, d}}, {4, -8, {a, b, c, d}}, {1, 3, {a, b, c, d}},
+        {0, 3, {a, b, c, d}},
+    };
+    for (const Case& k : cases) {
+        std::vector<HSBColor> colors = {a, b, c, d};
+        rotate_colors(colors.data(), k.count, k.shift);
+        EXPECT_EQ(colors, k.result) << "count " << k.count << " shift " << k.shift;
+    }
+}
+
+TEST(RandomRule, PicksStayBelowTheirLimit)
+{
+    srandom(5);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_LT(random_pick(10), 10);
+        const int big = random_pick(2147483647);
+        EXPECT_GE(big, 0);
+    }
+    EXPECT_EQ(random_pick(0), 0);
+    EXPECT_EQ(random_pick(-4), 0);
+}
+
+}  // namespace

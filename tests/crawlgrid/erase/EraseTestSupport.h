@@ -1,0 +1,102 @@
+#pragma once
+
+#include "erase/Erasers.h"
+#include "colors/RandomRule.h"
+
+#include "Allocation.h"
+#include "BezierPath.h"
+#include "Canvas.h"
+#include "Color.h"
+#include "GraphicsContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+// A white canvas that the transitions draw into, current for drawing with antialiasing off
+// (as the erase driver calls them).
+class Paper {
+public:
+    Paper(int width, int height) : canvas(width, height)
+    {
+        GraphicsContext::setCurrentContext(&canvas.context());
+        Color::whiteColor().set();
+        BezierPath::fillRect(makeRect(0, 0, width, height));
+        canvas.context().setShouldAntialias(false);
+    }
+    ~Paper() { GraphicsContext::setCurrentContext(nullptr); }
+    Paper(const Paper&) = delete;
+    Paper& operator=(const Paper&) = delete;
+
+    void makeCurrent() { GraphicsContext::setCurrentContext(&canvas.context()); }
+
+    bool isBlack(int x, int y) const { return (canvas.pixelAt(x, y) & 0xFFFFFF) == 0; }
+    bool isWhite(int x, int y) const { return (canvas.pixelAt(x, y) & 0xFFFFFF) == 0xFFFFFF; }
+
+    int nonBlackCount() const
+    {
+        int count = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                count += isBlack(x, y) ? 0 : 1;
+        return count;
+    }
+    bool allBlack() const { return nonBlackCount() == 0; }
+    bool allWhite() const
+    {
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x)
+                if (!isWhite(x, y))
+                    return false;
+        return true;
+    }
+
+    Canvas canvas;
+};
+
+struct Transition {
+    const char* name;
+    EraserFunction function;
+};
+
+inline const Transition transitions[eraserCount] = {
+    {"random_lines", random_lines}, {"venetian", venetian},
+    {"triple_wipe", triple_wipe},   {"quad_wipe", quad_wipe},
+    {"circle_wipe", circle_wipe},   {"three_circle_wipe", three_circle_wipe},
+    {"squaretate", squaretate},     {"fizzle", fizzle},
+    {"random_squares", random_squares}, {"spiral", spiral},
+};
+
+// Calls `eraser` until it returns 0; the number of calls, or -1 when it had not ended after
+// `limit` calls.
+inline int callsToFinish(EraserFunction eraser, int width, int height, int limit = 200000)
+{
+    for (int calls = 1; calls <= limit; ++calls)
+        if (eraser(width, height) == 0)
+            return calls;
+    return -1;
+}
+
+// Seeds random() with the first seed whose next draws satisfy `draws` (which makes them) and
+// leaves the generator there, so the code under test makes the same draws.
+inline unsigned seedWhere(const std::function<bool()>& draws)
+{
+    for (unsigned seed = 1; seed < 100000; ++seed) {
+        srandom(seed);
+        if (draws()) {
+            srandom(seed);
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed makes those draws";
+    return 0;
+}
+
+// Makes every allocation fail while it lives.
+struct AllocationsFail {
+    AllocationsFail() { AllocationForTests::failWhen([](std::size_t) { return true; }); }
+    ~AllocationsFail() { AllocationForTests::reset(); }
+};

@@ -1,0 +1,208 @@
+#include "LocalHttpServer.h"
+
+#include "version/HttpGet.h"
+#include "version/VersionCheck.h"
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string database(const std::string& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + entries + "\n</plist>\n";
+}
+
+std::string publishedDatabase()
+{
+    std::ifstream file(SAVER_SOURCE_DIR "/saversVersions.plist");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string binaryDatabase()
+{
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "crawlgrid", plist_new_string("1.0.2"));
+    char* bytes = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dict, &bytes, &length);
+    std::string result(bytes, length);
+    free(bytes);
+    plist_free(dict);
+    return result;
+}
+
+// A valid database padded with blank lines to `size` bytes.
+std::string paddedDatabase(std::size_t size)
+{
+    std::string text = database("<dict><key>crawlgrid</key><string>1.0.2</string></dict>");
+    text.insert(text.find("<dict>"), size - text.size(), '\n');
+    return text;
+}
+
+std::string redirectTo(const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+class ScopedVersionURL {
+public:
+    explicit ScopedVersionURL(const std::string& url) { setenv("SAVERHOST_VERSION_URL", url.c_str(), 1); }
+    ~ScopedVersionURL() { unsetenv("SAVERHOST_VERSION_URL"); }
+};
+
+std::string checkAgainst(LocalHttpServer::Handler handler, const char* module, const char* version,
+                         const std::string& path = "/saversVersions.plist")
+{
+    LocalHttpServer server(std::move(handler));
+    ScopedVersionURL url(server.url(path));
+    return VersionCheck::checkUpdates(module, version);
+}
+
+struct Case {
+    const char* what;
+    std::function<LocalHttpServer::Handler()> server;
+    const char* module;
+    const char* version;
+    const char* message;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class VersionCheckAgainstServer : public testing::TestWithParam<Case> {};
+
+TEST_P(VersionCheckAgainstServer, ShowsTheMessage)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(checkAgainst(c.server(), c.module, c.version), c.message) << c.what;
+}
+
+using S = LocalHttpServer;
+const char* const ok = VersionCheck::upToDate;
+const char* const newer = VersionCheck::newVersionAvailable;
+const char* const failed = VersionCheck::couldNotConnect;
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, VersionCheckAgainstServer,
+    testing::Values(
+        Case{"published file, crawlgrid", [] { return S::document(publishedDatabase()); }, "crawlgrid", "1.0.2", ok},
+        Case{"published file, astrowhirl", [] { return S::document(publishedDatabase()); }, "astrowhirl", "1.1.2", ok},
+        Case{"higher version listed",
+             [] { return S::document(database("<dict><key>crawlgrid</key><string>1.0.3</string></dict>")); },
+             "crawlgrid", "1.0.2", newer},
+        Case{"lower version listed",
+             [] { return S::document(database("<dict><key>crawlgrid</key><string>1.0.1</string></dict>")); },
+             "crawlgrid", "1.0.2", newer},
+        Case{"entry missing",
+             [] { return S::document(database("<dict><key>crawlgrid</key><string>1.0.2</string></dict>")); },
+             "astrowhirl", "1.1.2", newer},
+        Case{"entry is a number",
+             [] { return S::document(database("<dict><key>crawlgrid</key><integer>102</integer></dict>")); },
+             "crawlgrid", "1.0.2", newer},
+        Case{"binary property list", [] { return S::document(binaryDatabase()); }, "crawlgrid", "1.0.2", ok},
+        Case{"just under the size cap", [] { return S::document(paddedDatabase(64 * 1024)); }, "crawlgrid",
+             "1.0.2", ok},
+        Case{"top level is an array",
+             [] { return S::document(database("<array><string>crawlgrid</string><string>1.0.2</string></array>")); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"HTML page", [] { return S::document("<!DOCTYPE html><html><body>Sign in</body></html>"); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"binary garbage", [] { return S::document(std::string("bplist00\xff\x00\x13\x37garbage\x01", 20)); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"empty document", [] { return S::document(""); }, "crawlgrid", "1.0.2", failed},
+        Case{"not found", [] { return S::raw("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"not HTTP at all", [] { return S::raw("SSH-2.0-OpenSSH_9.2\r\n"); }, "crawlgrid", "1.0.2", failed},
+        Case{"cut off before its length",
+             [] { return S::raw("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n<?xml version="); }, "crawlgrid",
+             "1.0.2", failed},
+        Case{"10 MiB without a length", [] { return S::raw("HTTP/1.0 200 OK\r\n\r\n" + paddedDatabase(10 << 20)); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"10 MiB announced",
+             [] { return S::raw("HTTP/1.0 200 OK\r\nContent-Length: 10485760\r\n\r\n" + paddedDatabase(1 << 16)); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"redirect loop", [] { return S::raw(redirectTo("/saversVersions.plist")); }, "crawlgrid", "1.0.2",
+             failed}),
+    [](const testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(VersionCheck, FollowsARedirectToTheDatabase)
+{
+    LocalHttpServer server([](int client, const std::atomic<bool>& stopping) {
+        static int served = 0;
+        (served++ == 0 ? S::raw(redirectTo("current/saversVersions.plist")) : S::document(publishedDatabase()))(
+            client, stopping);
+    });
+    // By name, so the lookup runs too (and may offer ::1 first, where nothing listens).
+    ScopedVersionURL url("http://localhost:" + std::to_string(server.port()) + "/old/saversVersions.plist");
+    EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), ok);
+}
+
+TEST(VersionCheck, ClosedPortCannotConnect)
+{
+    ScopedVersionURL url("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist");
+    EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), failed);
+}
+
+TEST(VersionCheck, AddressesItCannotFetchFail)
+{
+    for (const char* address : {"", "https://127.0.0.1/saversVersions.plist", "ftp://127.0.0.1/x",
+                                "http://127.0.0.1:99999/saversVersions.plist", "http://user@127.0.0.1/x",
+                                "http://127.0.0.1/a b", "http://127.0.0.1/x\r\nX-Injected: 1"}) {
+        EXPECT_FALSE(httpGet(address).has_value()) << address;
+    }
+}
+
+// Holds the connection open without a word until the test ends.
+void silent(int, const std::atomic<bool>& stopping)
+{
+    while (!stopping)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST(VersionCheck, SilentServerEndsAtTheTimeOut)
+{
+    LocalHttpServer server(silent);
+    ScopedVersionURL url(server.url());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), failed);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LT(waited, std::chrono::seconds(15));
+}
+
+TEST(VersionCheck, TricklingServerEndsAtTheOverallTimeOut)
+{
+    LocalHttpServer server([](int client, const std::atomic<bool>& stopping) {
+        const std::string head = "HTTP/1.0 200 OK\r\nX-Slow: ";
+        ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
+        while (!stopping && ::send(client, "a", 1, MSG_NOSIGNAL) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    });
+    HttpLimits limits;
+    limits.timeout = std::chrono::milliseconds(1000);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(httpGet(server.url(), limits).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}
