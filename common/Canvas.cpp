@@ -217,6 +217,21 @@ struct Canvas::Impl {
         }
     }
 
+    // Builds the path and lets `paint` fill or stroke it; `margin` is how far the paint can
+    // reach beyond the path's points, for the damage.
+    template <typename Paint>
+    void drawPath(const BezierPath& path, const Color& color, bool antialias, double margin, Paint paint)
+    {
+        double box[4];
+        if (path.elements().empty() || !pathBounds(path, margin, box))
+            return;
+        cairo_t* cr = beginCairo(color, antialias);
+        addPath(path);
+        paint(cr);
+        endCairo();
+        damageViewBox(box[0], box[1], box[2], box[3]);
+    }
+
     // Bounds of every point of the path (a curve lies inside its control points), grown by
     // `margin`; false when a point is not finite and the path must not be drawn.
     bool pathBounds(const BezierPath& path, double margin, double box[4]) const
@@ -323,32 +338,22 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
 
 void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)
 {
-    Impl& d = *impl_;
-    double box[4];
-    if (path.elements().empty() || !d.pathBounds(path, 1, box))
-        return;
-    cairo_t* cr = d.beginCairo(color, antialias);
-    d.addPath(path);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-    d.endCairo();
-    d.damageViewBox(box[0], box[1], box[2], box[3]);
+    impl_->drawPath(path, color, antialias, 1, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    });
 }
 
 void Canvas::strokePath(const BezierPath& path, const Color& color, bool antialias)
 {
-    Impl& d = *impl_;
-    const double width = path.lineWidth();
-    double box[4];
-    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
-    if (path.elements().empty() || !std::isfinite(width) || !d.pathBounds(path, 5 * width + 1, box))
+    const double width = std::max(path.lineWidth(), 0.0);
+    if (!std::isfinite(width))
         return;
-    cairo_t* cr = d.beginCairo(color, antialias);
-    d.addPath(path);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    d.endCairo();
-    d.damageViewBox(box[0], box[1], box[2], box[3]);
+    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
+    impl_->drawPath(path, color, antialias, 5 * width + 1, [width](cairo_t* cr) {
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    });
 }
 
 const std::uint32_t* Canvas::row(int y) const
