@@ -102,7 +102,8 @@ void AstrowhirlView::closeSheet_save(void*)
     defaults->setInteger(colorMode, "colorMode");
     defaults->setFloat(zoom, "zoom");
     defaults->setFloat(tilt, "tilt");
-    defaults->setObject(imageName(images[selectedImageIndex]), "image");
+    if (selectedImageIndex >= 0 && selectedImageIndex < static_cast<int>(images.size()))
+        defaults->setObject(imageName(images[selectedImageIndex]), "image");
     defaults->setBool(mainScreenOnly, "mainScreenOnly");
     defaults->synchronize();
 

@@ -3,4 +3,5 @@
 #include "SheetWindow.h"
 
 SheetOwner::SheetOwner() = default;
+
 SheetOwner::~SheetOwner() = default;

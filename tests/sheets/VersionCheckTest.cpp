@@ -78,6 +78,11 @@ struct Case {
     const char* message;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
 class VersionCheckAgainstServer : public testing::TestWithParam<Case> {};
 
 TEST_P(VersionCheckAgainstServer, ShowsTheMessage)

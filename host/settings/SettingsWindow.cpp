@@ -1,0 +1,108 @@
+#include "SettingsWindow.h"
+
+#include "HostError.h"
+#include "ModulePreview.h"
+#include "PreviewArea.h"
+#include "common/ScreenSaverView.h"
+#include "common/sheet/SheetPresentation.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent)
+    : QWidget(parent), modules_(std::move(modules)), testRun_(std::move(testRun))
+{
+    setWindowTitle("Screen savers");
+    list_ = new QListWidget;
+    list_->setObjectName("modules");
+    list_->setMaximumWidth(220);
+    for (const BundleInfo& module : modules_) {
+        auto* item = new QListWidgetItem(QString::fromStdString(module.folderName + "  " + module.version), list_);
+        if (!module.problem.empty()) {
+            item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+            item->setToolTip(QString::fromStdString(module.problem));
+        }
+    }
+    previewArea_ = new PreviewArea;
+    previewArea_->setObjectName("preview");
+    optionsButton_ = new QPushButton("Options…");
+    optionsButton_->setObjectName("options");
+    testButton_ = new QPushButton("Test");
+    testButton_->setObjectName("test");
+    status_ = new QLabel;
+    status_->setObjectName("status");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(status_, 1);
+    buttons->addWidget(optionsButton_);
+    buttons->addWidget(testButton_);
+    auto* right = new QVBoxLayout;
+    right->addWidget(previewArea_, 1);
+    right->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(list_);
+    layout->addLayout(right, 1);
+
+    connect(list_, &QListWidget::currentRowChanged, this, &SettingsWindow::selectModule);
+    connect(optionsButton_, &QPushButton::clicked, this, &SettingsWindow::showOptions);
+    connect(testButton_, &QPushButton::clicked, this, &SettingsWindow::testModule);
+    connect(&timer_, &QTimer::timeout, this, &SettingsWindow::tick);
+    optionsButton_->setEnabled(false);
+    testButton_->setEnabled(false);
+    timer_.start(1000 / framesPerSecond);
+}
+
+SettingsWindow::~SettingsWindow()
+{
+    timer_.stop();
+    preview_.reset();  // the view (and its sheet) go before the window's widgets
+}
+
+void SettingsWindow::selectModule(int index)
+{
+    if (list_->currentRow() != index) {
+        list_->setCurrentRow(index);  // comes back here through the list's signal
+        return;
+    }
+    preview_.reset();
+    previewArea_->setPicture({});
+    status_->clear();
+    const bool usable = index >= 0 && index < int(modules_.size()) && modules_[index].problem.empty();
+    if (usable) {
+        try {
+            preview_ = std::make_unique<ModulePreview>(modules_[index], previewWidth, previewHeight);
+        } catch (const UsageError& error) {
+            status_->setText(QString::fromStdString(oneLine(error.what())));
+        }
+    } else if (index >= 0 && index < int(modules_.size())) {
+        status_->setText(QString::fromStdString(oneLine(modules_[index].problem)));
+    }
+    optionsButton_->setEnabled(preview_ && preview_->view().hasConfigureSheet());
+    testButton_->setEnabled(preview_ != nullptr);
+}
+
+void SettingsWindow::showOptions()
+{
+    if (!preview_)
+        return;
+    Window* sheet = preview_->view().configureSheet();
+    if (!Application::beginSheet(sheet, this))
+        status_->setText("This module's options sheet could not be loaded.");
+}
+
+void SettingsWindow::testModule()
+{
+    if (preview_ && testRun_)
+        testRun_(preview_->info());
+}
+
+void SettingsWindow::tick()
+{
+    if (!preview_)
+        return;
+    preview_->tick();
+    previewArea_->setPicture(preview_->picture());
+}

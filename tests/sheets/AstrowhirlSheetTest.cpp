@@ -1,0 +1,190 @@
+#include "SheetTest.h"
+
+#include "AstrowhirlFixture.h"
+#include "LocalHttpServer.h"
+
+#include "Screen.h"
+#include "version/VersionCheck.h"
+
+#include <QCheckBox>
+#include <QSlider>
+
+#include <algorithm>
+
+namespace {
+
+using astrotest::AstrowhirlTest;
+
+// The module's own fixture (a bundle folder of its own, headless GL), driven through the sheet.
+class AstrowhirlSheet : public AstrowhirlTest {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        AstrowhirlTest::TearDown();
+    }
+
+    AstrowhirlView& start()
+    {
+        view = startedView(astrotest::pictureWidth, astrotest::pictureHeight);
+        view->animateOneFrame();
+        return *view;
+    }
+
+    Window* openSheet()
+    {
+        Window* sheet = view->configureSheet();
+        EXPECT_NE(sheet, nullptr);
+        return sheet;
+    }
+
+    std::string storeFile() const
+    {
+        std::ifstream file(settingsFile());
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    // The knob dragged to `value`, as the user would.
+    static void drag(Window* sheet, const char* name, int value)
+    {
+        SheetTest::widget<QSlider>(sheet, name)->setSliderPosition(value);
+    }
+
+    static QStringList titles(Window* sheet, const char* name)
+    {
+        QStringList all;
+        auto* box = SheetTest::widget<QComboBox>(sheet, name);
+        for (int i = 0; i < box->count(); ++i)
+            all << box->itemText(i);
+        return all;
+    }
+
+    std::unique_ptr<AstrowhirlView> view;
+};
+
+using S = SheetTest;
+
+TEST_F(AstrowhirlSheet, ShowsTheFirstRunSettingsAndAnEmptyVersionMessage)
+{
+    start();
+    Window* sheet = openSheet();
+    EXPECT_EQ(S::text(sheet, "IBversionNumberField"), "1.1.2");
+    EXPECT_FALSE(S::checked(sheet, "IBstartMode"));
+    EXPECT_EQ(S::widget<QComboBox>(sheet, "IBcolorMode")->currentIndex(), 0);
+    EXPECT_EQ(S::widget<QSlider>(sheet, "IBzoom")->value(), 15);
+    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-15");
+    EXPECT_EQ(S::widget<QSlider>(sheet, "IBtilt")->value(), 90);
+    EXPECT_EQ(S::text(sheet, "IBtiltField"), "90");
+    EXPECT_EQ(titles(sheet, "IBimages"), QStringList{"star"});
+    EXPECT_EQ(S::widget<QComboBox>(sheet, "IBimages")->currentIndex(), 0);
+    EXPECT_FALSE(S::checked(sheet, "IBmainScreenOnly"));
+    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), "");
+
+    setenv("SAVERHOST_VERSION_URL",
+           ("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist").c_str(), 1);
+    S::click(sheet, "checkUpdatesButton");
+    unsetenv("SAVERHOST_VERSION_URL");
+    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), VersionCheck::couldNotConnect);
+    EXPECT_EQ(openSheet(), sheet);
+    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), "");
+}
+
+TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
+{
+    storeCurrentSettings();
+    AstrowhirlView& v = start();
+    Window* sheet = openSheet();
+    drag(sheet, "IBzoom", 30);
+    drag(sheet, "IBtilt", 45);
+    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-30");
+    EXPECT_EQ(S::text(sheet, "IBtiltField"), "45");
+    EXPECT_EQ(v.zoom, -15.0f) << "nothing changes before the save";
+    S::choose(sheet, "IBcolorMode", 2);
+    S::click(sheet, "IBstartMode");
+    S::click(sheet, "saveButton");
+
+    EXPECT_EQ(v.zoom, -30.0f);
+    EXPECT_EQ(v.tilt, 45.0f);
+    EXPECT_EQ(v.colorMode, 2);
+    EXPECT_EQ(v.startMode, 1);
+    EXPECT_EQ(storeFile(), "[General]\ncolorMode=2\nimage=star\nmainScreenOnly=false\nstartMode=1\ntilt=45\n"
+                           "version=1.1.2\nzoom=-30\n");
+    EXPECT_FALSE(Application::sheetWidget(sheet)->isVisible());
+}
+
+TEST_F(AstrowhirlSheet, UnmovedSlidersKeepAFractionalZoom)
+{
+    storeCurrentSettings();
+    ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl")->setFloat(-20.5f, "zoom");
+    AstrowhirlView& v = start();
+    Window* sheet = openSheet();
+    S::click(sheet, "saveButton");
+    EXPECT_EQ(v.zoom, -20.5f);
+}
+
+TEST_F(AstrowhirlSheet, CancelAfterMovingTheSlidersChangesNothing)
+{
+    storeCurrentSettings();
+    AstrowhirlView& v = start();
+    const std::string stored = storeFile();
+    Window* sheet = openSheet();
+    drag(sheet, "IBzoom", 33);
+    drag(sheet, "IBtilt", 10);
+    S::click(sheet, "cancelButton");
+    EXPECT_EQ(v.zoom, -15.0f);
+    EXPECT_EQ(v.tilt, 90.0f);
+    EXPECT_EQ(storeFile(), stored);
+    openSheet();
+    EXPECT_EQ(S::widget<QSlider>(sheet, "IBzoom")->value(), 15);
+    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-15");
+    EXPECT_EQ(S::text(sheet, "IBtiltField"), "90");
+}
+
+TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
+{
+    storeCurrentSettings();
+    std::filesystem::create_directories(imageFolder());
+    astrotest::writeFile(imageFolder() / "broken.tga", {1, 2, 3});
+    AstrowhirlView& v = start();
+    Window* sheet = openSheet();
+    EXPECT_EQ(titles(sheet, "IBimages"), (QStringList{"star", "broken"}));
+    logLines.clear();
+    S::choose(sheet, "IBimages", 1);
+    S::click(sheet, "saveButton");
+    EXPECT_EQ(v.selectedImageIndex, 0) << "the broken image falls back to the built-in star";
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_EQ(logLines.front(), "unable to load texture image");
+    EXPECT_NE(storeFile().find("image=broken\n"), std::string::npos) << "the chosen name is stored";
+}
+
+TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
+{
+    storeCurrentSettings();
+    ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl")->setBool(true, "mainScreenOnly");
+    Screen::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
+    Window otherWindow(Screen::screens()[1]);
+    view = std::make_unique<AstrowhirlView>();
+    view->setWindow(&otherWindow);
+    ASSERT_TRUE(view->initWithFrame(makeRect(0, 0, astrotest::pictureWidth, astrotest::pictureHeight), false));
+    view->startAnimation();
+    view->animateOneFrame();
+    ASSERT_FALSE(view->isAnimating());
+
+    Window* sheet = openSheet();
+    EXPECT_TRUE(S::checked(sheet, "IBmainScreenOnly"));
+    S::click(sheet, "IBmainScreenOnly");
+    S::click(sheet, "saveButton");
+    EXPECT_TRUE(view->thisScreenIsOn);
+    EXPECT_TRUE(view->isAnimating());
+
+    openSheet();
+    S::click(sheet, "IBmainScreenOnly");
+    S::click(sheet, "saveButton");
+    EXPECT_FALSE(view->thisScreenIsOn) << "set again on a secondary screen: off at the next frame";
+    view.reset();
+    Screen::setScreens({});
+}
+
+}
