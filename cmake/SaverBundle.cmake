@@ -1,9 +1,11 @@
-# saver_add_bundle(<Name> MODULE_NAME <m> VERSION <v> SOURCES ... [RESOURCES ...] [OUTPUT_DIR dir] [NO_INSTALL])
+# saver_add_bundle(<Name> MODULE_NAME <m> VERSION <v> SOURCES ... [RESOURCES ...] [PRINCIPAL_CLASS c]
+#                  [OUTPUT_DIR dir] [NO_INSTALL])
 #
 # Builds a screen-saver bundle: <dir>/<Name>.saver/ holding lib<Name>.so, manifest.ini and
-# Resources/. The principal class is <Name>; the library exports it through SAVER_PRINCIPAL_CLASS.
+# Resources/. The principal class is PRINCIPAL_CLASS, or <Name> without it; the library exports
+# it through SAVER_PRINCIPAL_CLASS.
 function(saver_add_bundle name)
-  cmake_parse_arguments(B "NO_INSTALL" "MODULE_NAME;VERSION;OUTPUT_DIR" "SOURCES;RESOURCES" ${ARGN})
+  cmake_parse_arguments(B "NO_INSTALL" "MODULE_NAME;VERSION;OUTPUT_DIR;PRINCIPAL_CLASS" "SOURCES;RESOURCES" ${ARGN})
   if(NOT B_OUTPUT_DIR)
     set(B_OUTPUT_DIR "${SAVER_BUNDLE_BUILD_DIR}")
   endif()
@@ -18,19 +20,31 @@ function(saver_add_bundle name)
     BUILD_RPATH "$<TARGET_FILE_DIR:saverkit>"
     INSTALL_RPATH "$ORIGIN/../../..")
 
-  set(SAVER_MANIFEST_CLASS "${name}")
+  if(NOT B_PRINCIPAL_CLASS)
+    set(B_PRINCIPAL_CLASS "${name}")
+  endif()
+  set(SAVER_MANIFEST_CLASS "${B_PRINCIPAL_CLASS}")
   set(SAVER_MANIFEST_MODULE "${B_MODULE_NAME}")
   set(SAVER_MANIFEST_VERSION "${B_VERSION}")
   set(SAVER_MANIFEST_LIBRARY "lib${name}.so")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/manifest.ini.in" "${bundle_dir}/manifest.ini" @ONLY)
 
+  # Each resource is copied whenever it changes (generated ones are made first).
+  set(copied_resources "")
   foreach(res IN LISTS B_RESOURCES)
     get_filename_component(res_name "${res}" NAME)
-    add_custom_command(TARGET ${name} POST_BUILD
+    set(copy "${bundle_dir}/Resources/${res_name}")
+    add_custom_command(OUTPUT "${copy}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${bundle_dir}/Resources"
-      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}" "${bundle_dir}/Resources/${res_name}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${res}" "${copy}"
+      DEPENDS "${res}"
       VERBATIM)
+    list(APPEND copied_resources "${copy}")
   endforeach()
+  if(copied_resources)
+    add_custom_target(${name}_resources DEPENDS ${copied_resources})
+    add_dependencies(${name} ${name}_resources)
+  endif()
 
   if(NOT B_NO_INSTALL)
     install(TARGETS ${name} LIBRARY DESTINATION "${SAVER_BUNDLE_INSTALL_DIR}/${name}.saver")

@@ -7,10 +7,11 @@
 
 Bundle Bundle::bundleForClass(const std::type_info& type)
 {
-    // The type's descriptor lives in the library that defines the class; the bundle is the
-    // folder holding that library.
+    // The type's name string lives in the library that defines the class; the bundle is the
+    // folder holding that library. (Not the type_info object itself: a program that names the
+    // type may hold a copy of that object, made by the dynamic linker.)
     Dl_info info{};
-    if (!dladdr(static_cast<const void*>(&type), &info) || !info.dli_fname)
+    if (!dladdr(static_cast<const void*>(type.name()), &info) || !info.dli_fname)
         return Bundle("");
     std::error_code error;
     const std::filesystem::path library = std::filesystem::absolute(info.dli_fname, error);

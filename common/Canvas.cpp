@@ -102,7 +102,8 @@ struct Canvas::Impl {
         stride = cairo_image_surface_get_stride(s.surface);
         cairoDrew = pixelsWritten = false;
         damage.reset(width, height);
-        damage.add({0, 0, width, height});
+        if (width > 0 && height > 0)
+            damage.add({0, 0, width, height});
     }
 
     void releaseToPixels()

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cstdlib>
@@ -61,6 +62,16 @@ std::string textOf(const QVariant& value)
     return value.toString().toStdString();
 }
 
+// QSettings reads nearly anything as some keys; binary junk is told apart by not being UTF-8.
+bool isText(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(bytes);
+    return !decoder.hasError();
+}
+
 std::map<std::string, std::string> valuesOf(const QSettings& settings)
 {
     std::map<std::string, std::string> values;
@@ -93,9 +104,10 @@ struct ScreenSaverDefaults::Impl {
                        file.errorString().toLocal8Bit().constData());
             return;
         }
+        const bool text = isText(file.readAll());
         file.close();
         QSettings settings(qt(path), QSettings::IniFormat);
-        if (settings.status() != QSettings::NoError) {
+        if (!text || settings.status() != QSettings::NoError) {
             garbage = true;
             logMessage("settings file %s is not a valid settings file; using defaults", path.c_str());
             return;
@@ -134,7 +146,13 @@ struct ScreenSaverDefaults::Impl {
             }
         }
         settings.sync();
-        if (settings.status() != QSettings::NoError) {
+        QSettings::Status status = settings.status();
+        if (status == QSettings::FormatError) {
+            // QSettings goes on reporting the broken file it read before writing; whether the
+            // write replaced it, the file itself tells.
+            status = QSettings(qt(path), QSettings::IniFormat).status();
+        }
+        if (status != QSettings::NoError) {
             logMessage("cannot save settings to %s; the previous file is unchanged", path.c_str());
             return false;
         }

@@ -13,14 +13,15 @@ void Crawlgrid::drawAnt(Point p, int withColor)
     if (antSize <= 3)
         return;
 
-    const Color white = Color::whiteColor();
+    // The blend partners are constants; only the cell's own colour is made afresh.
+    static const Color white = Color::whiteColor();
     base.blendedColorWithFraction(0.9, white).set();
     BezierPath::fillRect(makeRect(p.x, p.y, 1, 1));
     if (antSize <= 5)
         return;
 
     // Bevel: light left and bottom edges, dark right and top edges; the corners stay out.
-    const Color black = Color::blackColor();
+    static const Color black = Color::blackColor();
     base.blendedColorWithFraction(0.5, white).set();
     BezierPath::fillRect(makeRect(p.x, p.y + 1, 1, f - 2));
     BezierPath::fillRect(makeRect(p.x + 1, p.y, f - 2, 1));

@@ -170,8 +170,11 @@ void BM_DirectPixelSteps(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * antCount);
 }
 
-BENCHMARK(BM_AntSteps)->Arg(1)->Arg(6);
-BENCHMARK(BM_DirectPixelSteps)->Arg(1)->Arg(6);
+// Each pair runs back to back, so a change of machine load between them skews the ratio less.
+BENCHMARK(BM_AntSteps)->Arg(1);
+BENCHMARK(BM_DirectPixelSteps)->Arg(1);
+BENCHMARK(BM_AntSteps)->Arg(6);
+BENCHMARK(BM_DirectPixelSteps)->Arg(6);
 
 SAVER_BENCH_RATIO("ant steps at cell size 1 vs direct pixels (goal <= 2)", "BM_AntSteps/1", "BM_DirectPixelSteps/1");
 SAVER_BENCH_RATIO("ant steps at cell size 6 vs direct pixels (goal <= 3)", "BM_AntSteps/6", "BM_DirectPixelSteps/6");

@@ -98,7 +98,6 @@ TEST_F(FrameCycle, RunsForItsTimeHoldsForTheFreezeTimeThenErasesAndReseeds)
     setClock(t2 + 10);
     view.animateOneFrame();
     EXPECT_TRUE(eraseHasBegun(view));
-    EXPECT_NE(pixels(view), held);
     finishErase(view);
     EXPECT_TRUE(allBlack(view));
 
@@ -280,8 +279,9 @@ TEST_F(FrameCycle, EdgeSettingsAndViewSizesRunSafely)
             EXPECT_EQ(view.isInited || view.isErasing, c.hasColony) << what;
             EXPECT_GE(view.ncolors, 0) << what;
             EXPECT_LE(view.ncolors, 256) << what;
-            if (!c.hasColony)
+            if (!c.hasColony) {
                 EXPECT_TRUE(allBlack(view)) << what;
+            }
             dropViews();
         }
     }

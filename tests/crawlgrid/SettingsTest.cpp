@@ -1,31 +1,37 @@
 #include "CrawlgridFixture.h"
 
 #include <climits>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 using Settings = CrawlgridTest;
 
-// The store as read back from its file by a fresh process-wide store.
+// The first-run values as the store's file holds them.
 void expectStoredDefaults()
 {
-    ScreenSaverDefaults::resetAllForTests();
-    ScreenSaverDefaults* reread = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
-    EXPECT_EQ(reread->stringForKey("version"), "1.0.2");
-    EXPECT_TRUE(reread->boolForKey("viewAnt"));
-    EXPECT_EQ(reread->integerForKey("antSize"), 4);
-    EXPECT_EQ(reread->integerForKey("antNumber"), 2);
-    EXPECT_FALSE(reread->boolForKey("antsCentered"));
-    EXPECT_EQ(reread->integerForKey("forceDelay"), 300);
-    EXPECT_EQ(reread->integerForKey("freezeDelay"), 10);
-    EXPECT_EQ(reread->integerForKey("colorMode"), 0);
-    EXPECT_EQ(reread->integerForKey("colorNumber"), 256);
-    for (const char* key : {"startColor.hue", "startColor.saturation", "startColor.brightness", "endColor.hue",
-                            "endColor.saturation", "endColor.brightness"}) {
-        EXPECT_TRUE(reread->hasKey(key)) << key;
-        EXPECT_EQ(reread->floatForKey(key), 0.0f) << key;
-    }
-    EXPECT_TRUE(reread->boolForKey("torusMode"));
+    std::ifstream file(ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid")->filePath());
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(),
+              "[General]\n"
+              "antNumber=2\n"
+              "antSize=4\n"
+              "antsCentered=false\n"
+              "colorMode=0\n"
+              "colorNumber=256\n"
+              "endColor.brightness=0\n"
+              "endColor.hue=0\n"
+              "endColor.saturation=0\n"
+              "forceDelay=300\n"
+              "freezeDelay=10\n"
+              "startColor.brightness=0\n"
+              "startColor.hue=0\n"
+              "startColor.saturation=0\n"
+              "torusMode=true\n"
+              "version=1.0.2\n"
+              "viewAnt=true\n");
 }
 
 TEST_F(Settings, FirstRunStoresTheDefaultsAndRunsBiggerCellsAndMoreAnts)
@@ -119,8 +125,9 @@ TEST_F(Settings, StoredValuesAreBoundedWhenRead)
         EXPECT_EQ(view.*c.field, c.expected) << c.key << " = " << (c.stored ? c.stored : "absent");
         EXPECT_EQ(view.footSize, view.antSize > 1 ? view.antSize - 1 : 1) << c.key;
         // A read never writes: the stored text stays as it was.
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(store()->stringForKey(c.key), c.stored);
+        }
     }
 }
 

@@ -110,19 +110,19 @@ TEST(TransitionRuns, UnfinishedRunIsContinuedNotRestarted)
         SCOPED_TRACE(t.name);
         int whole = 0;
         {
-            Paper paper(64, 48);
+            Paper paper(96, 64);
             srandom(11);
-            whole = callsToFinish(t.function, 64, 48);
+            whole = callsToFinish(t.function, 96, 64);
         }
         ASSERT_GT(whole, 3);
         {
-            Paper first(64, 48);
+            Paper first(96, 64);
             srandom(11);
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(t.function(64, 48), 1);
+                ASSERT_EQ(t.function(96, 64), 1);
         }
-        Paper second(64, 48);
-        EXPECT_EQ(callsToFinish(t.function, 64, 48), whole - 3);
+        Paper second(96, 64);
+        EXPECT_EQ(callsToFinish(t.function, 96, 64), whole - 3);
     }
 }
 

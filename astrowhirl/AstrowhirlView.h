@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Star.h"
+#include "TextureInfo.h"
+
+#include "Bundle.h"
+#include "Geometry.h"
+#include "ScreenSaverView.h"
+#include "sheet/SheetOwner.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class OpenGLView;
+class Window;
+class TextField;
+class CheckBox;
+class PopUpButton;
+class Slider;
+
+// The star-whirl screen saver: fifty textured stars drifting inwards along a spiral, drawn
+// through OpenGL into a child view.
+class AstrowhirlView : public ScreenSaverView, public SheetOwner {
+public:
+    static constexpr const char* moduleName = "astrowhirl";
+    static constexpr const char* version = "1.1.2";
+    static constexpr int starCount = 50;
+    // The image folder that lies beside the bundle, and the name the built-in image owns.
+    static constexpr const char* imageFolderName = "AstrowhirlImages";
+    static constexpr const char* builtInImageName = "star";
+
+    AstrowhirlView();
+    ~AstrowhirlView() override;
+
+    // Host entry points.
+    bool initWithFrame(Rect frame, bool isPreview) override;
+    void startAnimation() override;
+    void animateOneFrame() override;
+    bool hasConfigureSheet() override { return true; }
+    Window* configureSheet() override;
+    void setFrameSize(Size newSize) override;
+
+    // Options-sheet actions.
+    void updateConfigureSheet(void* sender);
+    void closeSheet_save(void* sender);
+    void closeSheet_cancel(void* sender);
+    void checkUpdates(void* sender);
+    // Names the sheet's outlets and actions for the interface file.
+    void connectSheet(SheetConnector& connector) override;
+
+    // Settings: read with their rules, first-run defaults written when the stamp differs.
+    // Returns the stored image name.
+    std::string readSettings();
+    // The built-in image first, then the folder's images; resolves the stored image name.
+    void buildImageList(const std::string& storedImageName);
+    // Switches the view off when it is not on the main screen.
+    void applyMainScreenTest();
+
+    // Scene.
+    void InitGL(float aspect);
+    void ReSizeGLScene(int width, int height);
+    void DrawGLScene();
+    void BuildList();
+
+    // Texture.
+    void LoadGLTextures();
+    bool LoadTGA(const char* path);
+
+    // The bundle the view takes its resources and image folder from: its own, unless tests
+    // point it at a folder of their own (an empty path restores the real one).
+    static Bundle moduleBundle();
+    static void setBundlePathForTests(const std::string& bundlePath);
+
+    // Fields, in the order the module documents them. Public so that the sheet and the tests
+    // see the same state the frame cycle works on.
+    OpenGLView* _view = nullptr;  // owned by the view hierarchy once added
+    bool _viewAllocated = false;
+    bool _initedGL = false;
+    std::vector<std::string> images;  // full paths, the built-in image first
+    std::int32_t selectedImageIndex = 0;
+    std::int32_t startMode = 0;
+    std::int32_t colorMode = 0;
+    bool mainScreenOnly = false;
+    bool thisScreenIsOn = false;
+    std::int32_t blinkIndex = 0;
+    std::int32_t blinkCounter = 0;
+    Star star[starCount] = {};
+    float zoom = 0;
+    float tilt = 0;
+    float gSpin = 0;
+    TextureInfo texture[1] = {};
+    bool listFlag = false;
+    std::uint32_t starList = 0;
+    Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
+    TextField* IBversionNumberField = nullptr;
+    CheckBox* IBstartMode = nullptr;
+    PopUpButton* IBcolorMode = nullptr;
+    Slider* IBzoom = nullptr;
+    Slider* IBtilt = nullptr;
+    TextField* IBzoomField = nullptr;
+    TextField* IBtiltField = nullptr;
+    PopUpButton* IBimages = nullptr;
+    CheckBox* IBmainScreenOnly = nullptr;
+    TextField* IBUpdatesInfo = nullptr;
+};

@@ -1,0 +1,213 @@
+// The default OpenGL context: EGL on Mesa's surfaceless platform, drawing into a pbuffer of the
+// view's size. Needs no window system.
+
+#include "FramebufferConfigChoice.h"
+#include "Log.h"
+#include "OpenGLView.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The surfaceless display, initialised while any headless context lives.
+class SurfacelessDisplay {
+public:
+    explicit SurfacelessDisplay(EGLDisplay handle) : handle_(handle) {}
+    ~SurfacelessDisplay() { eglTerminate(handle_); }
+    SurfacelessDisplay(const SurfacelessDisplay&) = delete;
+    SurfacelessDisplay& operator=(const SurfacelessDisplay&) = delete;
+    EGLDisplay handle() const { return handle_; }
+
+    static std::shared_ptr<SurfacelessDisplay> acquire()
+    {
+        static std::weak_ptr<SurfacelessDisplay> shared;
+        if (auto display = shared.lock())
+            return display;
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        EGLDisplay handle = getPlatformDisplay
+            ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+            : EGL_NO_DISPLAY;
+        if (handle == EGL_NO_DISPLAY || !eglInitialize(handle, nullptr, nullptr)) {
+            logMessage("OpenGL: no headless EGL display (Mesa's surfaceless platform is missing)");
+            return nullptr;
+        }
+        auto display = std::make_shared<SurfacelessDisplay>(handle);
+        shared = display;
+        return display;
+    }
+
+private:
+    EGLDisplay handle_;
+};
+
+FramebufferConfig describe(EGLDisplay display, EGLConfig config)
+{
+    auto attribute = [&](EGLint name, EGLint fallback) {
+        EGLint value = fallback;
+        return eglGetConfigAttrib(display, config, name, &value) ? value : fallback;
+    };
+    FramebufferConfig c;
+    c.red = attribute(EGL_RED_SIZE, 0);
+    c.green = attribute(EGL_GREEN_SIZE, 0);
+    c.blue = attribute(EGL_BLUE_SIZE, 0);
+    c.alpha = attribute(EGL_ALPHA_SIZE, 0);
+    c.depth = attribute(EGL_DEPTH_SIZE, 0);
+    c.stencil = attribute(EGL_STENCIL_SIZE, 0);
+    c.samples = attribute(EGL_SAMPLES, 0);
+    c.floatComponents =
+        attribute(EGL_COLOR_COMPONENT_TYPE_EXT, EGL_COLOR_COMPONENT_TYPE_FIXED_EXT) != EGL_COLOR_COMPONENT_TYPE_FIXED_EXT;
+    c.slow = attribute(EGL_CONFIG_CAVEAT, EGL_NONE) == EGL_SLOW_CONFIG;
+    return c;
+}
+
+EGLConfig chooseConfig(EGLDisplay display, const OpenGLPixelFormat& format)
+{
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                             EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, nullptr, 0, &count) || count <= 0)
+        return nullptr;
+    std::vector<EGLConfig> configs(count);
+    eglChooseConfig(display, wanted, configs.data(), count, &count);
+    configs.resize(std::max(count, 0));
+
+    std::vector<FramebufferConfig> described;
+    for (EGLConfig config : configs)
+        described.push_back(describe(display, config));
+    int chosen = chooseClosestConfig(described, format);
+    return chosen >= 0 ? configs[chosen] : nullptr;
+}
+
+class HeadlessGLContext final : public OpenGLContext {
+public:
+    explicit HeadlessGLContext(const OpenGLPixelFormat& format)
+        : display_(SurfacelessDisplay::acquire())
+    {
+        if (!display_)
+            return;
+        config_ = chooseConfig(dpy(), format);
+        if (!config_) {
+            logMessage("OpenGL: no off-screen pixel format with at least %d bits of colour", format.colorSize());
+            return;
+        }
+        eglBindAPI(EGL_OPENGL_API);
+        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+        context_ = eglCreateContext(dpy(), config_, EGL_NO_CONTEXT, attributes);
+        if (context_ == EGL_NO_CONTEXT)
+            logMessage("OpenGL: cannot create a compatibility-profile context (EGL error 0x%x)", eglGetError());
+    }
+
+    ~HeadlessGLContext() override
+    {
+        if (!isValid())
+            return;
+        if (eglGetCurrentContext() == context_)
+            eglMakeCurrent(dpy(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (surface_ != EGL_NO_SURFACE)
+            eglDestroySurface(dpy(), surface_);
+        eglDestroyContext(dpy(), context_);
+    }
+
+    bool isValid() const override { return context_ != EGL_NO_CONTEXT; }
+
+    void makeCurrentContext() override
+    {
+        if (!isValid())
+            return;
+        if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == surface_)
+            return;
+        eglBindAPI(EGL_OPENGL_API);
+        eglMakeCurrent(dpy(), surface_, surface_, context_);
+    }
+
+    void flushBuffer() override
+    {
+        if (isValid())
+            glFlush();
+    }
+
+    void setDrawableSize(int width, int height) override
+    {
+        width = std::max(width, 0);
+        height = std::max(height, 0);
+        if (!isValid() || (width == width_ && height == height_))
+            return;
+        // A zero size has no buffer: the context is then current without a surface and draws nothing.
+        EGLSurface surface = EGL_NO_SURFACE;
+        if (width > 0 && height > 0) {
+            const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+            surface = eglCreatePbufferSurface(dpy(), config_, attributes);
+            if (surface == EGL_NO_SURFACE)
+                logMessage("OpenGL: cannot make an off-screen buffer of %dx%d (EGL error 0x%x)", width, height,
+                           eglGetError());
+        }
+        bool wasCurrent = eglGetCurrentContext() == context_;
+        EGLSurface old = surface_;
+        surface_ = surface;
+        width_ = surface != EGL_NO_SURFACE ? width : 0;
+        height_ = surface != EGL_NO_SURFACE ? height : 0;
+        if (wasCurrent)
+            eglMakeCurrent(dpy(), surface_, surface_, context_);
+        if (old != EGL_NO_SURFACE)
+            eglDestroySurface(dpy(), old);
+    }
+
+    std::vector<std::uint32_t> readPixels(int& width, int& height) override
+    {
+        width = width_;
+        height = height_;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (pixels.empty())
+            return pixels;
+
+        EGLDisplay previousDisplay = eglGetCurrentDisplay();
+        EGLContext previousContext = eglGetCurrentContext();
+        EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
+        EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
+        makeCurrentContext();
+
+        GLint alignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // Little-endian words of B, G, R, A bytes are 0xAARRGGBB.
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+
+        // GL counts rows from the bottom.
+        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels.begin() + std::size_t(top) * width, pixels.begin() + std::size_t(top + 1) * width,
+                             pixels.begin() + std::size_t(bottom) * width);
+        for (std::uint32_t& p : pixels)
+            p |= 0xFF000000u;
+
+        if (previousContext == EGL_NO_CONTEXT)
+            eglMakeCurrent(dpy(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        else if (previousContext != context_ || previousDraw != surface_)
+            eglMakeCurrent(previousDisplay, previousDraw, previousRead, previousContext);
+        return pixels;
+    }
+
+private:
+    EGLDisplay dpy() const { return display_->handle(); }
+
+    std::shared_ptr<SurfacelessDisplay> display_;
+    EGLConfig config_ = nullptr;
+    EGLContext context_ = EGL_NO_CONTEXT;
+    EGLSurface surface_ = EGL_NO_SURFACE;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenGLContext> OpenGLView::makeHeadlessContext(const OpenGLPixelFormat& format)
+{
+    return std::make_unique<HeadlessGLContext>(format);
+}

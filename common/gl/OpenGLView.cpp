@@ -1,0 +1,41 @@
+#include "OpenGLView.h"
+
+#include <climits>
+
+static OpenGLView::ContextFactory& installedFactory()
+{
+    static OpenGLView::ContextFactory factory;
+    return factory;
+}
+
+void OpenGLView::setContextFactory(ContextFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
+
+// Frame sizes are whole pixels, truncated; what no drawable can have is clamped.
+static int pixels(double length)
+{
+    if (!(length > 0))
+        return 0;
+    return length >= INT_MAX ? INT_MAX : static_cast<int>(length);
+}
+
+OpenGLView::OpenGLView(Rect frame, const OpenGLPixelFormat& format)
+    : format_(format)
+{
+    frame_ = frame;
+    if (installedFactory())
+        context_ = installedFactory()(*this, format_);
+    if (!context_)
+        context_ = makeHeadlessContext(format_);
+    context_->setDrawableSize(pixels(frame.size.width), pixels(frame.size.height));
+}
+
+OpenGLView::~OpenGLView() = default;
+
+void OpenGLView::setFrameSize(Size newSize)
+{
+    View::setFrameSize(newSize);
+    context_->setDrawableSize(pixels(newSize.width), pixels(newSize.height));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The words of one command line after the command name, taken apart by the command that owns
+// them. Options ("--name VALUE" or "--name=VALUE") may stand anywhere; "--" ends the options.
+// Every mistake throws UsageError with a line the user can act on.
+class Arguments {
+public:
+    Arguments(std::vector<std::string> words, int& qtArgc, char** qtArgv);
+
+    // Removes and returns the value of option `name`; nullopt when absent.
+    std::optional<std::string> takeOption(const std::string& name);
+    // Removes flag `name`; true when it was there.
+    bool takeFlag(const std::string& name);
+    // Removes the first word when it is not an option (the command name).
+    std::optional<std::string> takeLeadingWord();
+    // Removes the next positional word; throws when there is none. Take the options first:
+    // until then an option's value looks like a positional word.
+    std::string takePositional(const std::string& what);
+    std::optional<std::string> takeOptionalPositional();
+    // Throws for anything left over (an unknown option, a stray word).
+    void expectEnd() const;
+
+    // The process's own argc/argv, for QApplication.
+    int& qtArgc;
+    char** qtArgv;
+
+private:
+    std::vector<std::string> options_;     // words before "--"
+    std::vector<std::string> positionals_; // words after "--"
+};
+
+// Value parsers shared by the commands; each throws UsageError naming the option.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+PixelSize parseSize(const std::string& option, const std::string& text);
+long parseCount(const std::string& option, const std::string& text, long minimum, long maximum);
+double parseRate(const std::string& option, const std::string& text);
+unsigned parseSeed(const std::string& option, const std::string& text);

@@ -1,0 +1,194 @@
+#include "BundleLoader.h"
+
+#include "HostError.h"
+#include "common/ModuleExport.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <strings.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+// Module names become file names (settings, rendered pictures): letters, digits, '.', '_'
+// and '-', not starting with a dot.
+bool isSafeName(const std::string& name)
+{
+    if (name.empty() || name[0] == '.' || name.size() > 128)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+// Reads "[Bundle]" of manifest.ini into `info`, or says in info.problem what is wrong.
+void readManifest(BundleInfo& info)
+{
+    const fs::path file = fs::path(info.path) / "manifest.ini";
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        info.problem = "no manifest.ini in " + info.path;
+        return;
+    }
+    constexpr std::uintmax_t maxManifestBytes = 64 * 1024;
+    if (fs::file_size(file, error) > maxManifestBytes) {
+        info.problem = file.string() + " is too large to be a manifest";
+        return;
+    }
+    std::ifstream in(file);
+    std::map<std::string, std::string> values;
+    std::string line, section;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (section == "Bundle" && equals != std::string::npos)
+            values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+    }
+    if (in.bad()) {
+        info.problem = "cannot read " + file.string();
+        return;
+    }
+    info.principalClass = values["PrincipalClass"];
+    info.moduleName = values["ModuleName"];
+    info.version = values["Version"];
+    info.library = values["Library"];
+    for (const char* key : {"PrincipalClass", "ModuleName", "Version", "Library"})
+        if (values[key].empty()) {
+            info.problem = file.string() + " has no " + key;
+            return;
+        }
+    if (!isSafeName(info.moduleName))
+        info.problem = file.string() + ": ModuleName " + inQuotes(info.moduleName) + " is not a plain name";
+    else if (info.library.find('/') != std::string::npos || info.library == "..")
+        info.problem = file.string() + ": Library must be a file name inside the bundle";
+}
+
+std::string executablePath()
+{
+    std::error_code error;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : exe.string();
+}
+
+bool sameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> bundleSearchPath()
+{
+    std::vector<std::string> folders;
+    if (const char* list = std::getenv("SAVERHOST_SAVERS")) {
+        std::string rest = list;
+        for (std::size_t colon; (colon = rest.find(':')) != std::string::npos; rest.erase(0, colon + 1))
+            if (colon > 0)
+                folders.push_back(rest.substr(0, colon));
+        if (!rest.empty())
+            folders.push_back(rest);
+    }
+    const fs::path exe = executablePath();
+    std::error_code error;
+    const fs::path buildTree = fs::weakly_canonical(SAVERHOST_BUILD_TREE, error);
+    if (!exe.empty() && !error) {
+        const auto mismatch = std::mismatch(buildTree.begin(), buildTree.end(), exe.begin(), exe.end());
+        if (mismatch.first == buildTree.end())
+            folders.push_back(SAVERHOST_BUILD_BUNDLES);
+    }
+    if (const char* home = std::getenv("HOME"); home && *home)
+        folders.push_back(std::string(home) + "/.local/share/saverhost/savers");
+    if (!exe.empty())
+        folders.push_back((exe.parent_path() / SAVERHOST_INSTALLED_BUNDLES).lexically_normal().string());
+    return folders;
+}
+
+std::vector<BundleInfo> discoverBundles()
+{
+    std::vector<BundleInfo> bundles;
+    std::set<std::string> seen;  // lower-case module names already found
+    for (const std::string& folder : bundleSearchPath()) {
+        std::error_code error;
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path().extension() == ".saver" && it->is_directory(error))
+                entries.push_back(it->path());
+        std::sort(entries.begin(), entries.end());
+        for (const fs::path& entry : entries) {
+            BundleInfo info;
+            info.path = entry.string();
+            info.folderName = entry.stem().string();
+            readManifest(info);
+            std::string key = info.problem.empty() ? info.moduleName : info.folderName;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (seen.insert(key).second)
+                bundles.push_back(std::move(info));
+        }
+    }
+    return bundles;
+}
+
+BundleInfo findBundle(const std::string& module)
+{
+    for (BundleInfo& info : discoverBundles())
+        if (sameName(info.moduleName, module) || sameName(info.folderName, module)) {
+            if (!info.problem.empty())
+                throw UsageError(oneLine(info.problem));
+            return info;
+        }
+    throw UsageError("unknown module " + inQuotes(module) + " (saverhost list shows the installed ones)");
+}
+
+LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))
+{
+    const std::string file = info_.path + "/" + info_.library;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        throw UsageError(oneLine(info_.moduleName + ": the bundle's library " + file + " is missing"));
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* reason = dlerror();
+        throw UsageError(oneLine(info_.moduleName + ": cannot load " + file + ": " + (reason ? reason : "unknown error")));
+    }
+    factory_ = dlsym(handle_, SAVER_FACTORY_SYMBOL);
+    if (!factory_) {
+        dlclose(handle_);
+        throw UsageError(oneLine(info_.moduleName + ": " + file + " has no " SAVER_FACTORY_SYMBOL " function"));
+    }
+}
+
+LoadedBundle::~LoadedBundle()
+{
+    dlclose(handle_);
+}
+
+std::unique_ptr<ScreenSaverView> LoadedBundle::createView() const
+{
+    const auto create = reinterpret_cast<SaverCreateViewFunction>(factory_);
+    std::unique_ptr<ScreenSaverView> view(create(info_.principalClass.c_str()));
+    if (!view)
+        throw UsageError(oneLine(info_.moduleName + ": the bundle's library does not make class " + inQuotes(info_.principalClass)));
+    return view;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScreenSaverView;
+
+// A bundle folder "<Name>.saver" found on the search path, with what its manifest says.
+struct BundleInfo {
+    std::string path;        // the bundle folder
+    std::string folderName;  // "<Name>" of "<Name>.saver"
+    std::string principalClass;
+    std::string moduleName;
+    std::string version;
+    std::string library;     // file name inside the bundle folder
+    std::string problem;     // why the bundle cannot be used; empty when it can
+};
+
+// Folders searched for bundles, first one winning when two hold the same module:
+//   1. each folder of $SAVERHOST_SAVERS (colon-separated), in order;
+//   2. the build tree's bundles, when saverhost itself runs from that build tree;
+//   3. ~/.local/share/saverhost/savers;
+//   4. <prefix>/lib/saverhost/savers beside the installed program.
+std::vector<std::string> bundleSearchPath();
+
+// Every bundle on the search path, in search order, one per module (the first found).
+std::vector<BundleInfo> discoverBundles();
+
+// The bundle for a module, by module name or bundle name (letter case ignored). Throws
+// UsageError for an unknown module or a bundle whose manifest is missing or broken.
+BundleInfo findBundle(const std::string& module);
+
+// A bundle's library, loaded for the lifetime of this object; views it made must be destroyed
+// before it.
+class LoadedBundle {
+public:
+    // Throws UsageError when the library is missing, fails to load or has no factory.
+    explicit LoadedBundle(BundleInfo info);
+    ~LoadedBundle();
+    LoadedBundle(const LoadedBundle&) = delete;
+    LoadedBundle& operator=(const LoadedBundle&) = delete;
+
+    const BundleInfo& info() const { return info_; }
+    // A new, uninitialised view of the principal class; throws UsageError when the factory
+    // does not know the class.
+    std::unique_ptr<ScreenSaverView> createView() const;
+
+private:
+    BundleInfo info_;
+    void* handle_ = nullptr;
+    void* factory_ = nullptr;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/Geometry.h"
+
+#include <memory>
+
+class LoadedBundle;
+class OpenGLView;
+class ScreenSaverView;
+class Window;
+
+// Drives one view through the host's calls: initWithFrame, startAnimation, one
+// animateOneFrame per tick with the view's graphics context current, stopAnimation, and
+// destruction. Presenting the picture is the caller's business.
+class FrameDriver {
+public:
+    // Makes and initialises a view of the bundle's principal class; throws UsageError when the
+    // bundle cannot make one or the view refuses the frame. The view is shown in `window`
+    // (not owned) from before its initWithFrame.
+    FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window);
+    ~FrameDriver();  // stops the animation and destroys the view
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    void start();
+    void tick();
+    void stop();
+
+    ScreenSaverView& view() const { return *view_; }
+    // The view's OpenGL subview, when it draws through one: its picture is the GL drawable's,
+    // not the canvas.
+    OpenGLView* openGLSubview() const;
+
+private:
+    std::unique_ptr<ScreenSaverView> view_;
+};

@@ -1,0 +1,144 @@
+#include "Arguments.h"
+#include "BundleLoader.h"
+#include "Commands.h"
+#include "HostError.h"
+#include "common/ScreenSaverDefaults.h"
+
+#include <QSettings>
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <strings.h>
+
+namespace {
+
+// The keys stored in the module's file, as the store reads them.
+std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
+{
+    QSettings file(QString::fromStdString(store.filePath()), QSettings::IniFormat);
+    std::vector<std::string> keys;
+    for (const QString& key : file.allKeys())
+        if (store.hasKey(key.toStdString()))
+            keys.push_back(key.toStdString());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
+{
+    if (!key) {
+        for (const std::string& k : storedKeys(store))
+            std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
+        return 0;
+    }
+    if (!store.hasKey(*key)) {
+        std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(*key).c_str());
+        return 1;
+    }
+    std::printf("%s\n", store.stringForKey(*key).c_str());
+    return 0;
+}
+
+bool parseBool(const std::string& text, bool& value)
+{
+    for (const char* yes : {"true", "yes", "on", "1"})
+        if (strcasecmp(text.c_str(), yes) == 0)
+            return value = true;
+    for (const char* no : {"false", "no", "off", "0"})
+        if (strcasecmp(text.c_str(), no) == 0)
+            return !(value = false);
+    return false;
+}
+
+// What `write` does to the store once the value has been checked.
+std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type, const std::string& text)
+{
+    const std::string bad = inQuotes(text) + " is not a";
+    if (type == "-string")
+        return [text](ScreenSaverDefaults& store, const std::string& key) { store.setObject(text, key); };
+    if (type == "-bool") {
+        bool value = false;
+        if (!parseBool(text, value))
+            throw UsageError(bad + " -bool value (true, false, yes, no, 1 or 0)");
+        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setBool(value, key); };
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (type == "-int") {
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno != 0 || text.find_first_of(" \t\n") != std::string::npos)
+            throw UsageError(bad + " whole number that fits -int");
+        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setInteger(value, key); };
+    }
+    if (type == "-float") {
+        const float value = std::strtof(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)
+            || text.find_first_of(" \t\n") != std::string::npos)
+            throw UsageError(bad + " finite -float number");
+        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setFloat(value, key); };
+    }
+    throw UsageError("unknown type " + oneLine(type) + " (use -string, -int, -float or -bool)");
+}
+
+void synchronizeOrFail(ScreenSaverDefaults& store)
+{
+    if (!store.synchronize())
+        throw CommandFailure("could not write " + store.filePath());
+}
+
+}  // namespace
+
+int defaultsCommand(Arguments& args)
+{
+    const std::string action = args.takePositional("action (read, write or delete)");
+    if (action != "read" && action != "write" && action != "delete")
+        throw UsageError("unknown defaults action " + inQuotes(action) + " (read, write or delete)");
+    const std::string module = args.takePositional("MODULE");
+    std::optional<std::string> key = args.takeOptionalPositional();
+    if (key && key->empty())
+        throw UsageError("a key cannot be empty");
+
+    if (action == "write") {
+        if (!key)
+            throw UsageError("missing KEY");
+        std::string first = args.takePositional("VALUE");
+        std::optional<std::string> second = args.takeOptionalPositional();
+        args.expectEnd();
+        if (!second && (first == "-string" || first == "-int" || first == "-float" || first == "-bool"))
+            throw UsageError("missing VALUE after " + first);
+        if (second && first[0] != '-')
+            throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
+        auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
+        ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+        write(store, *key);
+        synchronizeOrFail(store);
+        return 0;
+    }
+    args.expectEnd();
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+    if (action == "read")
+        return readDefaults(store, key);
+    if (key) {
+        if (!store.hasKey(*key)) {
+            std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(*key).c_str());
+            return 1;
+        }
+        store.removeObject(*key);
+        synchronizeOrFail(store);
+        return 0;
+    }
+    std::error_code error;
+    if (!std::filesystem::remove(store.filePath(), error)) {
+        if (error)
+            throw CommandFailure("could not delete " + store.filePath() + ": " + error.message());
+        std::fprintf(stderr, "saverhost: no settings stored for %s\n", store.moduleName().c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/Canvas.h"
+
+#include <QBackingStore>
+#include <QPoint>
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+
+// A window that shows one view. For a view that draws into its canvas it presents only the
+// damaged pixels through a backing store; a view with an OpenGL subview draws on the window
+// itself (see OpenGLWindowContext). One view unit is one device pixel.
+class SaverWindow : public QWindow {
+    Q_OBJECT
+public:
+    explicit SaverWindow(bool endsOnInput, QWindow* parent = nullptr);
+    ~SaverWindow() override;
+
+    QSize deviceSize() const;
+    // The canvas shown, or null for a view that draws through OpenGL.
+    void setCanvas(Canvas* canvas) { canvas_ = canvas; }
+    // Copies these canvas rectangles to the screen.
+    void present(const std::vector<PixelRect>& damage);
+
+signals:
+    // The user pressed a key, clicked or moved the mouse (when the window ends on input).
+    void userActivity();
+    void deviceSizeChanged(QSize size);
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void presentAll();
+
+    bool endsOnInput_;
+    Canvas* canvas_ = nullptr;
+    std::unique_ptr<QBackingStore> backingStore_;
+    std::optional<QPoint> firstMousePosition_;
+};

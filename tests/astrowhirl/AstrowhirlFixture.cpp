@@ -1,0 +1,122 @@
+#include "AstrowhirlFixture.h"
+
+#include "Allocation.h"
+#include "Clock.h"
+#include "Log.h"
+#include "OpenGLView.h"
+#include "Screen.h"
+#include "ScreenSaverDefaults.h"
+#include "TGACheck.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace astrotest {
+
+std::vector<std::uint8_t> validTGA(std::uint8_t grey)
+{
+    std::vector<std::uint8_t> bytes = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 128, 0, 8, 0};
+    bytes.resize(tgaBytesNeeded, grey);
+    return bytes;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int red(std::uint32_t p) { return (p >> 16) & 0xFF; }
+int green(std::uint32_t p) { return (p >> 8) & 0xFF; }
+int blue(std::uint32_t p) { return p & 0xFF; }
+bool isBlack(std::uint32_t p) { return (p & 0xFFFFFF) == 0; }
+
+std::uint32_t pixelAtUnits(const Picture& picture, double x, double y)
+{
+    int column = static_cast<int>(picture.width / 2.0 + x * pixelsPerUnit);
+    int row = static_cast<int>(picture.height / 2.0 - y * pixelsPerUnit);
+    return picture.at(column, row);
+}
+
+void darkenAllStars(AstrowhirlView& view)
+{
+    for (int i = 0; i < AstrowhirlView::starCount; ++i)
+        placeStar(view, i, 0, 0, 0, 90, 3);
+}
+
+void placeStar(AstrowhirlView& view, int index, int r, int g, int b, float angle, float dist)
+{
+    Star& s = view.star[index];
+    s.r = r;
+    s.g = g;
+    s.b = b;
+    s.angle = angle;
+    s.dist = dist;
+}
+
+void AstrowhirlTest::SetUp()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "astrowhirl-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    std::filesystem::create_directories(bundlePath() / "Resources");
+    std::filesystem::copy_file(ASTROWHIRL_STAR_TGA, builtInStarPath());
+    std::filesystem::create_directories(root_ / "config");
+
+    ScreenSaverDefaults::setConfigDirectory((root_ / "config").string());
+    ScreenSaverDefaults::resetAllForTests();
+    AstrowhirlView::setBundlePathForTests(bundlePath().string());
+    Clock::useFixed(1'000'000'000);
+    Screen::setScreens({});
+    LogForTests::captureWith([this](const std::string& line) { logLines.push_back(line); });
+}
+
+void AstrowhirlTest::TearDown()
+{
+    LogForTests::captureWith({});
+    AllocationForTests::reset();
+    AstrowhirlView::setBundlePathForTests("");
+    ScreenSaverDefaults::resetAllForTests();
+    Clock::useLive();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void AstrowhirlTest::storeCurrentSettings()
+{
+    ScreenSaverDefaults* d = ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
+    d->setObject("1.1.2", "version");
+    d->setInteger(0, "startMode");
+    d->setInteger(0, "colorMode");
+    d->setFloat(-15, "zoom");
+    d->setFloat(90, "tilt");
+    d->setObject("star", "image");
+    d->setBool(false, "mainScreenOnly");
+    ASSERT_TRUE(d->synchronize());
+}
+
+std::unique_ptr<AstrowhirlView> AstrowhirlTest::startedView(int width, int height)
+{
+    auto view = std::make_unique<AstrowhirlView>();
+    EXPECT_TRUE(view->initWithFrame(makeRect(0, 0, width, height), false));
+    EXPECT_TRUE(view->_view->openGLContext()->isValid());
+    view->startAnimation();
+    return view;
+}
+
+Picture AstrowhirlTest::picture(AstrowhirlView& view)
+{
+    Picture p;
+    p.pixels = view._view->openGLContext()->readPixels(p.width, p.height);
+    return p;
+}
+
+}  // namespace astrotest

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "AstrowhirlView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace astrotest {
+
+// A 128 x 128 8-bit greyscale TGA with every pixel `grey`, exactly header + pixels long.
+std::vector<std::uint8_t> validTGA(std::uint8_t grey = 255);
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// A rendered picture, rows top to bottom, 0xAARRGGBB.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    bool operator==(const Picture&) const = default;
+};
+int red(std::uint32_t p);
+int green(std::uint32_t p);
+int blue(std::uint32_t p);
+bool isBlack(std::uint32_t p);
+
+// Test pictures are 160 x 120: at the default zoom of -15 one GL unit of the orbit plane is
+// this many pixels, and the whirl's centre is at (80, 60) counted from the top left.
+constexpr int pictureWidth = 160;
+constexpr int pictureHeight = 120;
+constexpr double pixelsPerUnit = 60 / (15 * 0.41421356);  // half the height over 15 tan 22.5
+// The pixel at orbit-plane point (x, y) units from the centre, with tilt 90.
+std::uint32_t pixelAtUnits(const Picture& picture, double x, double y);
+
+// Makes every star black (invisible when blended additively) and parks it 3 units above the
+// centre, so that tests light only the stars they place.
+void darkenAllStars(AstrowhirlView& view);
+void placeStar(AstrowhirlView& view, int index, int r, int g, int b, float angle, float dist);
+
+// Every test runs against a bundle of its own in a temporary folder:
+//   <tmp>/Astrowhirl.saver/Resources/star.tga   the built-in star the build drew
+//   <tmp>/AstrowhirlImages/                      the image folder (created by tests that want it)
+//   <tmp>/config/                                the settings store
+// with a clock that stands still and the log captured.
+class AstrowhirlTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path bundlePath() const { return root_ / "Astrowhirl.saver"; }
+    std::filesystem::path builtInStarPath() const { return bundlePath() / "Resources" / "star.tga"; }
+    std::filesystem::path imageFolder() const { return root_ / "AstrowhirlImages"; }
+    std::filesystem::path settingsFile() const { return root_ / "config" / "astrowhirl.ini"; }
+    std::filesystem::path tempPath(const std::string& name) const { return root_ / name; }
+
+    // Settings as a run of the current version leaves them; tests then change single keys.
+    void storeCurrentSettings();
+
+    // A view created and started on a frame of the given size.
+    std::unique_ptr<AstrowhirlView> startedView(int width, int height);
+    static Picture picture(AstrowhirlView& view);
+
+    std::vector<std::string> logLines;
+
+private:
+    std::filesystem::path root_;
+};
+
+}  // namespace astrotest

@@ -1,0 +1,172 @@
+#include "AstrowhirlFixture.h"
+
+#include "OpenGLView.h"
+#include "ScreenSaverDefaults.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace astrotest;
+
+namespace {
+
+ScreenSaverDefaults& defaults()
+{
+    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
+}
+
+}  // namespace
+
+class SceneTest : public AstrowhirlTest {
+protected:
+    void storeSetting(const std::function<void(ScreenSaverDefaults&)>& change)
+    {
+        storeCurrentSettings();
+        change(defaults());
+        ASSERT_TRUE(defaults().synchronize());
+    }
+    Picture firstFrame()
+    {
+        auto view = startedView(pictureWidth, pictureHeight);
+        view->animateOneFrame();
+        return picture(*view);
+    }
+    // Lit pixels outside the band around the ray from the centre to the right.
+    static int litOutsideRightRay(const Picture& p)
+    {
+        int count = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                double dx = (x + 0.5 - p.width / 2.0) / pixelsPerUnit;
+                double dy = (y + 0.5 - p.height / 2.0) / pixelsPerUnit;
+                bool inBand = std::abs(dy) <= 1.1 && dx >= -1.1;
+                count += !inBand && !isBlack(p.at(x, y));
+            }
+        return count;
+    }
+};
+
+TEST_F(SceneTest, StartModeZeroPutsEveryStarOnOneRay)
+{
+    Picture ray = firstFrame();
+    EXPECT_EQ(litOutsideRightRay(ray), 0);
+    for (double d : {0.0, 1.0, 2.0, 3.0, 4.0, 4.9})
+        EXPECT_FALSE(isBlack(pixelAtUnits(ray, d, 0))) << "at distance " << d;
+    EXPECT_TRUE(isBlack(pixelAtUnits(ray, 6.5, 0)));
+
+    storeSetting([](auto& d) { d.setInteger(1, "startMode"); });
+    EXPECT_GT(litOutsideRightRay(firstFrame()), 0);
+}
+
+// Two views set up in the same second see the same star field.
+TEST_F(SceneTest, SameSecondSameField)
+{
+    EXPECT_EQ(firstFrame(), firstFrame());
+}
+
+// Star 24 red on the right, star 25 green on the left, every other star black and above.
+TEST_F(SceneTest, TwinsOfColourModes)
+{
+    struct Spot {
+        int red, green;
+    };
+    struct Mode {
+        int colorMode;
+        Spot right, left, top;
+    };
+    const int full = 200, half = 100;  // 200 at alpha 255; about half that at alpha 127
+    const Mode modes[] = {
+        {0, {full, 0}, {0, full}, {0, 0}},
+        {1, {full, full}, {full, full}, {0, 0}},  // each twin carries the mirror star's colour
+        {2, {half, half}, {0, half}, {half, 0}},  // twin of star i is star i + 1, all at alpha 127
+    };
+    for (const Mode& m : modes) {
+        storeSetting([&](auto& d) { d.setInteger(m.colorMode, "colorMode"); });
+        auto view = startedView(pictureWidth, pictureHeight);
+        view->animateOneFrame();
+        darkenAllStars(*view);
+        placeStar(*view, 24, full, 0, 0, 0, 3);
+        placeStar(*view, 25, 0, full, 0, 180, 3);
+        view->blinkIndex = 1;
+        view->blinkCounter = 0;
+        view->animateOneFrame();
+        Picture p = picture(*view);
+
+        auto expectSpot = [&](const char* where, double x, double y, Spot s) {
+            std::uint32_t pixel = pixelAtUnits(p, x, y);
+            EXPECT_NEAR(red(pixel), s.red, 8) << "mode " << m.colorMode << " " << where;
+            EXPECT_NEAR(green(pixel), s.green, 8) << "mode " << m.colorMode << " " << where;
+            EXPECT_EQ(blue(pixel), 0) << "mode " << m.colorMode << " " << where;
+        };
+        expectSpot("right", 3, 0, m.right);
+        expectSpot("left", -3, 0, m.left);
+        expectSpot("top", 0, 3, m.top);
+    }
+}
+
+TEST_F(SceneTest, BlinkIndexAdvancesEveryElevenFrames)
+{
+    storeSetting([](auto& d) { d.setInteger(2, "colorMode"); });
+    auto view = startedView(32, 24);
+    std::vector<int> changes;
+    for (int frame = 1; frame <= 34; ++frame) {
+        int before = view->blinkIndex;
+        view->animateOneFrame();
+        if (view->blinkIndex != before)
+            changes.push_back(frame);
+    }
+    EXPECT_EQ(changes, (std::vector<int>{11, 22, 33}));
+    EXPECT_EQ(view->blinkIndex, 3);
+}
+
+TEST_F(SceneTest, ResizeBetweenFramesRestartsTheField)
+{
+    auto view = startedView(pictureWidth, pictureHeight);
+    for (int frame = 0; frame < 5; ++frame)
+        view->animateOneFrame();
+    view->setFrameSize(Size{128, 96});
+    view->gSpin = 0;  // the spin goes on across a resize; align it with a fresh view's
+    view->animateOneFrame();
+
+    auto fresh = startedView(128, 96);
+    fresh->animateOneFrame();
+    Picture resized = picture(*view);
+    EXPECT_EQ(resized.width, 128);
+    EXPECT_EQ(resized, picture(*fresh));
+}
+
+TEST_F(SceneTest, OneDisplayListAfterRebuilds)
+{
+    auto view = startedView(32, 24);
+    view->animateOneFrame();
+    view->setFrameSize(Size{40, 30});
+    view->animateOneFrame();
+    view->BuildList();
+    view->BuildList();
+
+    int lists = 0;
+    for (GLuint name = 1; name < 64; ++name)
+        lists += glIsList(name) ? 1 : 0;
+    EXPECT_EQ(lists, 1);
+    EXPECT_TRUE(glIsList(view->starList));
+}
+
+TEST_F(SceneTest, ZeroHeightKeepsTheProjectionFinite)
+{
+    auto view = startedView(32, 24);
+    view->animateOneFrame();
+    for (auto [width, height] : {std::pair{32, 0}, std::pair{0, 0}, std::pair{0, 24}}) {
+        view->ReSizeGLScene(width, height);
+        GLfloat projection[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        for (GLfloat v : projection)
+            EXPECT_TRUE(std::isfinite(v)) << width << "x" << height;
+    }
+    view->setFrameSize(Size{32, 0});
+    view->animateOneFrame();  // nothing to draw into, and nothing breaks
+    int w = -1, h = -1;
+    EXPECT_TRUE(view->_view->openGLContext()->readPixels(w, h).empty());
+    EXPECT_EQ(h, 0);
+}

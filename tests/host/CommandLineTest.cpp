@@ -1,0 +1,201 @@
+// The command line's bad input: one "saverhost: ..." line, exit status 2, nothing written.
+#include "HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct BadInput {
+    std::vector<std::string> args;  // "OUT" stands for the output folder
+    std::string message;            // part of the line on stderr
+};
+
+void expectOneErrorLine(const HostResult& result, const std::string& message)
+{
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err.rfind("saverhost: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(message), std::string::npos) << "expected \"" << message << "\" in: " << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+class CommandLineErrors : public testing::TestWithParam<BadInput> {};
+
+TEST_P(CommandLineErrors, SayOneLineAndWriteNothing)
+{
+    TempDir out, config;
+    std::ofstream(out.path().parent_path() / (out.path().filename().string() + "-file")) << "x";
+    const std::string plainFile = out.str() + "-file";
+    std::vector<std::string> args = {"--config-dir", config.str()};
+    for (const std::string& word : GetParam().args)
+        args.push_back(word == "OUT" ? out.str() : word == "FILE" ? plainFile : word);
+    HostProcess host;
+    expectOneErrorLine(host.run(args), GetParam().message);
+    EXPECT_TRUE(out.entries().empty());
+    EXPECT_TRUE(config.entries().empty());
+    fs::remove(plainFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineErrors,
+    testing::Values(
+        BadInput{{"frobnicate"}, "unknown command \"frobnicate\""},
+        BadInput{{"render", "--out", "OUT"}, "missing MODULE"},
+        BadInput{{"render", "nosuchsaver", "--out", "OUT"}, "unknown module \"nosuchsaver\""},
+        BadInput{{"render", "fixture", "--out", "OUT", "--bogus"}, "unknown option --bogus"},
+        BadInput{{"render", "fixture", "--out", "OUT", "extra"}, "unexpected argument \"extra\""},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "0x10"}, "at least 1"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "10x0"}, "at least 1"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "-5x10"}, "WIDTHxHEIGHT"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "axb"}, "WIDTHxHEIGHT"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "640"}, "WIDTHxHEIGHT"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "64x48x2"}, "WIDTHxHEIGHT"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "99999999999999999999x10"}, "WIDTHxHEIGHT"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "20000x10"}, "too large"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size", "16384x8192"}, "too large"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--size"}, "--size needs a value"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--frames", "0"}, "--frames 0 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--frames", "ten"}, "--frames wants a whole number"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "0"}, "--fps 0 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "nan"}, "--fps wants frames per second"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--every", "-1"}, "--every -1 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--seed", "-1"}, "--seed -1 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT/missing"}, "no such folder"},
+        BadInput{{"render", "fixture", "--out", "FILE"}, "is not a folder"},
+        BadInput{{"render", "fixture", "--out", "/proc"}, "is not writable"},
+        BadInput{{"run", "nosuchsaver", "--window"}, "unknown module \"nosuchsaver\""},
+        BadInput{{"run", "fixture", "--window", "--window-id", "0x400001"}, "exclude each other"},
+        BadInput{{"run", "fixture", "--window-id", "window"}, "--window-id wants an X11 window id"},
+        BadInput{{"run", "fixture", "--window-id", "0"}, "--window-id wants an X11 window id"},
+        BadInput{{"run", "fixture", "--fps", "-30"}, "--fps -30 is out of range"},
+        BadInput{{"defaults", "frobnicate", "fixture"}, "unknown defaults action"},
+        BadInput{{"defaults", "write", "nosuchsaver", "key", "value"}, "unknown module \"nosuchsaver\""},
+        BadInput{{"defaults", "write", "fixture", "key"}, "missing VALUE"},
+        BadInput{{"defaults", "write", "fixture", "key", "-int"}, "missing VALUE after -int"},
+        BadInput{{"defaults", "write", "fixture", "key", "-double", "1"}, "unknown type -double"},
+        BadInput{{"defaults", "write", "fixture", "key", "-int", "1.5"}, "not a whole number"},
+        BadInput{{"defaults", "write", "fixture", "key", "-int", "99999999999999999999"}, "not a whole number"},
+        BadInput{{"defaults", "write", "fixture", "key", "-float", "1e999"}, "not a finite -float"},
+        BadInput{{"defaults", "write", "fixture", "key", "-float", "nan"}, "not a finite -float"},
+        BadInput{{"defaults", "write", "fixture", "key", "-bool", "maybe"}, "not a -bool value"},
+        BadInput{{"defaults", "write", "fixture", "key", "two", "words"}, "unexpected argument \"words\""},
+        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""}),
+    [](const testing::TestParamInfo<BadInput>& info) {
+        std::string name = std::to_string(info.index);
+        for (const std::string& word : info.param.args)
+            for (char c : word)
+                if (std::isalnum(static_cast<unsigned char>(c)))
+                    name += c;
+        return name;
+    });
+
+// Bundles broken in the ways a user meets: each is one line and exit status 2.
+struct BrokenBundle {
+    std::string name;
+    std::string manifest;  // "" for no manifest.ini
+    std::string library;   // what to put in the bundle: "fixture", "nofactory", "garbage" or ""
+    std::string message;
+};
+
+class BrokenBundles : public testing::TestWithParam<BrokenBundle> {};
+
+TEST_P(BrokenBundles, AreRefusedInOneLine)
+{
+    const BrokenBundle& broken = GetParam();
+    TempDir savers, out;
+    const fs::path bundle = savers.path() / "Fixture.saver";
+    fs::create_directories(bundle);
+    if (!broken.manifest.empty())
+        std::ofstream(bundle / "manifest.ini") << broken.manifest;
+    if (broken.library == "fixture")
+        fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
+    else if (broken.library == "nofactory")
+        fs::copy_file(NO_FACTORY_LIBRARY, bundle / "libFixtureSaver.so");
+    else if (broken.library == "garbage")
+        std::ofstream(bundle / "libFixtureSaver.so") << "not a library\n";
+
+    TempDir config;
+    HostProcess host(savers.str());
+    expectOneErrorLine(host.run({"render", "fixture", "--out", out.str(), "--config-dir", config.str()}), broken.message);
+    EXPECT_TRUE(out.entries().empty());
+    EXPECT_TRUE(config.entries().empty());
+}
+
+const std::string goodManifest =
+    "[Bundle]\nPrincipalClass=FixtureSaver\nModuleName=fixture\nVersion=0.1\nLibrary=libFixtureSaver.so\n";
+
+std::string manifestWith(const std::string& from, const std::string& to)
+{
+    std::string text = goodManifest;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenBundles,
+    testing::Values(
+        BrokenBundle{"NoManifest", "", "fixture", "no manifest.ini"},
+        BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
+        BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
+        BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},
+        BrokenBundle{"LibraryOutsideBundle", manifestWith("Library=libFixtureSaver.so", "Library=../libFixtureSaver.so"),
+                     "fixture", "Library must be a file name inside the bundle"},
+        BrokenBundle{"ModuleNameAPath", manifestWith("ModuleName=fixture", "ModuleName=../fixture"), "fixture",
+                     "is not a plain name"},
+        BrokenBundle{"LibraryNotALibrary", goodManifest, "garbage", "cannot load"},
+        BrokenBundle{"LibraryWithoutFactory", goodManifest, "nofactory", "has no saverCreateView function"},
+        BrokenBundle{"UnknownPrincipalClass", manifestWith("PrincipalClass=FixtureSaver", "PrincipalClass=Other"),
+                     "fixture", "does not make class \"Other\""}),
+    [](const testing::TestParamInfo<BrokenBundle>& info) { return info.param.name; });
+
+TEST(List, ShowsModulesVersionsAndBundles)
+{
+    HostProcess host;
+    const HostResult result = host.run({"list"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string header, fixture;
+    std::getline(lines, header);
+    std::getline(lines, fixture);
+    EXPECT_NE(header.find("module"), std::string::npos);
+    std::istringstream words(fixture);
+    std::string name, version, path;
+    words >> name >> version >> path;
+    EXPECT_EQ(name, "fixture");
+    EXPECT_EQ(version, "0.1");
+    EXPECT_EQ(fs::canonical(path), fs::canonical(FIXTURE_BUNDLE_DIR));
+}
+
+TEST(List, FirstFolderOfTheSearchPathWins)
+{
+    TempDir savers;
+    fs::copy(FIXTURE_BUNDLE_DIR, savers.path() / "Fixture.saver", fs::copy_options::recursive);
+    HostProcess host(savers.str() + ":" FIXTURE_SAVERS_DIR);
+    const HostResult result = host.run({"list"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find((savers.path() / "Fixture.saver").string()), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(FIXTURE_BUNDLE_DIR), std::string::npos) << result.out;
+}
+
+TEST(CommonOptions, VersionAndHelp)
+{
+    HostProcess host;
+    const HostResult version = host.run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("saverhost ", 0), 0u) << version.out;
+    const HostResult help = host.run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"list", "run MODULE", "render MODULE", "defaults read", "--config-dir"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+    const HostResult renderHelp = host.run({"render", "--help"});
+    EXPECT_EQ(renderHelp.status, 0);
+    EXPECT_NE(renderHelp.out.find("--every K"), std::string::npos) << renderHelp.out;
+}
+
+}  // namespace
