@@ -2,6 +2,7 @@
 // screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
 // a full-screen run on two monitors.
 #include "HostProcess.h"
+#include "OwnXServer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -223,23 +223,9 @@ class TwoMonitors : public testing::Test {
 protected:
     void SetUp() override
     {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        server_ = fork();
-        if (server_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
-                   "1440x600x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        const ssize_t n = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (n <= 0)
+        if (server_.display().empty())
             GTEST_SKIP() << "Xvfb did not start";
-        displayName = ":" + std::to_string(std::atoi(number));
+        displayName = server_.display();
         const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
         ASSERT_EQ(std::system((xrandr + "--setmonitor LEFT 800/211x600/158+0+0 screen").c_str()), 0);
         ASSERT_EQ(std::system((xrandr + "--setmonitor RIGHT 640/169x480/127+800+0 none").c_str()), 0);
@@ -251,10 +237,6 @@ protected:
     {
         if (display)
             XCloseDisplay(display);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
     }
 
     // Red pixels of the fixture's square in the band 8 pixels above the bottom of a monitor.
@@ -277,7 +259,7 @@ protected:
     TempDir config;
 
 private:
-    pid_t server_ = -1;
+    OwnXServer server_{"1440x600"};
 };
 
 TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// An Xvfb of the caller's own, with one screen of `size` ("1440x600"), so that what a test or a
+// benchmark does to its display (monitors, sizes) touches no other. Stopped when this goes.
+class OwnXServer {
+public:
+    explicit OwnXServer(const std::string& size);
+    ~OwnXServer();
+    OwnXServer(const OwnXServer&) = delete;
+    OwnXServer& operator=(const OwnXServer&) = delete;
+
+    // ":N", or empty when the server did not start.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
