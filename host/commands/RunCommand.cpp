@@ -110,6 +110,8 @@ private:
         SaverWindow& window = *output.window;
         if (!parent)
             window.setScreen(screen);
+        else  // the locker owns input: pointer and keys go through to its window
+            window.setFlag(Qt::WindowTransparentForInput);
         window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
         window.setGeometry(geometry);
         output.viewWindow = std::make_unique<Window>(viewScreen);

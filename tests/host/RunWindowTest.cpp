@@ -175,6 +175,24 @@ TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
     EXPECT_EQ(result.err, "saverhost: window " + hex(locker) + " is gone; stopping\n");
 }
 
+TEST_F(RunOnDisplay, LockerWindowKeepsItsPointerEvents)
+{
+    const Window locker = makeLockerWindow(120, 90);
+    XSelectInput(display, locker, PointerMotionMask);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
+    XEvent event;
+    while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {
+    }
+    shell("xdotool mousemove 30 30 mousemove 60 50");
+    EXPECT_TRUE(eventually([&] { return XCheckWindowEvent(display, locker, PointerMotionMask, &event) == True; }, 3s));
+    EXPECT_TRUE(host.running()) << "a locker's saver does not end on input";
+    host.signal(SIGINT);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
 TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
 {
     const Window locker = makeLockerWindow(160, 120);
