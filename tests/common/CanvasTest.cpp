@@ -164,6 +164,9 @@ TEST(Canvas, NothingIsDrawnWithoutACurrentContextOrWithNonFiniteInput)
     path.lineToPoint({INFINITY, 4});
     path.lineToPoint({4, 0});
     path.fill();
+    BezierPath::setDefaultLineWidth(-2);  // as thin as nothing
+    BezierPath::strokeLineFromPoint({0, 2}, {4, 2});
+    BezierPath::setDefaultLineWidth(1);
     EXPECT_EQ(countPixels(c.canvas, kOpaqueBlack), 16);
     // Later drawing still works.
     BezierPath::fillRect(makeRect(0.5, 0.5, 1, 1));

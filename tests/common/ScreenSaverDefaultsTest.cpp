@@ -184,7 +184,10 @@ TEST_F(Defaults, AStoreThatCannotBeWrittenLeavesThePreviousFileAndLogsOneLine)
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(ini()), kStoredText);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), ini());  // no stray files
+    std::vector<std::string> files;  // no temporary or lock file left behind
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().string());
+    EXPECT_EQ(files, std::vector<std::string>{ini()});
 }
 
 TEST_F(Defaults, AConfigFolderThatCannotBeMadeIsLogged)

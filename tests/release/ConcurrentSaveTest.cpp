@@ -1,0 +1,45 @@
+#include "Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+// Many saverhost processes save the same module's settings at the same moment, each one key of
+// its own and one key they share. The file must stay a whole settings file: the shared key holds
+// one of the written values and no process's own key is lost.
+TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
+{
+    constexpr int writers = 24;
+    ScratchDir scratch;
+    const std::string host = quoted(SAVERHOST_BINARY) + " --config-dir " + quoted((scratch.path() / "config").string());
+    std::string script;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < writers; ++i) {
+            const std::string n = std::to_string(i);
+            script += "{ " + host + " defaults write crawlgrid shared value-" + n + " && " + host +
+                      " defaults write crawlgrid own" + n + " -int " + n + "; } &\n";
+        }
+        script += "wait\n";
+    }
+    const ShellResult run = shell(script, scratch.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const std::string file = readText(scratch.path() / "config" / "crawlgrid.ini");
+    ASSERT_FALSE(file.empty());
+    const ShellResult shared = shell(host + " defaults read crawlgrid shared", scratch.path());
+    ASSERT_EQ(shared.status, 0) << shared.err;
+    std::set<std::string> written;
+    for (int i = 0; i < writers; ++i)
+        written.insert("value-" + std::to_string(i) + "\n");
+    EXPECT_TRUE(written.count(shared.out)) << "shared = " << shared.out << "file:\n" << file;
+    for (int i = 0; i < writers; ++i) {
+        const ShellResult own = shell(host + " defaults read crawlgrid own" + std::to_string(i), scratch.path());
+        EXPECT_EQ(own.out, std::to_string(i) + "\n") << "own" << i << ", file:\n" << file;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include "Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One installation of the build into <scratch>/stage/usr (DESTDIR and prefix, as the package
+// does it), shared by the tests below. The scratch folder lies outside the build tree, so the
+// installed saverhost has no reason to look there.
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        scratch = new ScratchDir;
+        fs::create_directories(scratch->path() / "home");
+        fs::create_directories(scratch->path() / "elsewhere");
+        installed = shell("DESTDIR=" + quoted(stage().string()) + " " + quoted(CMAKE_COMMAND) + " --install " +
+                              quoted(SAVER_BUILD_DIR) + " --prefix /usr",
+                          scratch->path());
+    }
+    static void TearDownTestSuite()
+    {
+        delete scratch;
+        scratch = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(installed.status, 0) << installed.out << installed.err; }
+
+    static fs::path stage() { return scratch->path() / "stage"; }
+    static fs::path prefix() { return stage() / "usr"; }
+    static fs::path savers() { return prefix() / "lib/saverhost/savers"; }
+
+    // The installed saverhost, run from an unrelated folder with no bundle path of ours and no
+    // library path: only what the installation itself holds can be found.
+    static ShellResult installedHost(const std::string& arguments)
+    {
+        const std::string home = (scratch->path() / "home").string();
+        return shell("env -u SAVERHOST_SAVERS -u SAVERHOST_CONFIG_DIR -u LD_LIBRARY_PATH HOME=" + quoted(home) +
+                         " XDG_CONFIG_HOME=" + quoted(home + "/config") + " " +
+                         quoted((prefix() / "bin/saverhost").string()) + " " + arguments,
+                     scratch->path() / "elsewhere");
+    }
+
+    static ScratchDir* scratch;
+    static ShellResult installed;
+};
+
+ScratchDir* InstallTest::scratch = nullptr;
+ShellResult InstallTest::installed;
+
+TEST_F(InstallTest, PutsEveryPieceInItsPlace)
+{
+    for (const char* file : {"bin/saverhost", "lib/libsaverkit.so",
+                             "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
+                             "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
+                             "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
+                             "lib/saverhost/savers/Astrowhirl.saver/manifest.ini",
+                             "lib/saverhost/savers/Astrowhirl.saver/libAstrowhirl.so",
+                             "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
+                             "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga",
+                             "share/applications/saverhost.desktop", "share/man/man1/saverhost.1.gz",
+                             "share/doc/saverhost/README.md"})
+        EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+    EXPECT_TRUE(fs::is_directory(savers() / "AstrowhirlImages"));
+    EXPECT_TRUE(fs::is_empty(savers() / "AstrowhirlImages"));
+}
+
+TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
+{
+    const ShellResult list = installedHost("list");
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("astrowhirl  1.1.2    " + (savers() / "Astrowhirl.saver").string() + "\n"), std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("crawlgrid   1.0.2    " + (savers() / "Crawlgrid.saver").string() + "\n"), std::string::npos)
+        << list.out;
+    EXPECT_EQ(list.out.find(SAVER_BUILD_DIR), std::string::npos) << list.out;
+}
+
+TEST_F(InstallTest, ProgramAndBundlesLinkTheInstalledSaverkit)
+{
+    for (const fs::path& binary : {prefix() / "bin/saverhost", savers() / "Crawlgrid.saver/libCrawlgrid.so",
+                                  savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
+        const ShellResult ldd = shell("env -u LD_LIBRARY_PATH ldd " + quoted(binary.string()), scratch->path());
+        ASSERT_EQ(ldd.status, 0) << ldd.err;
+        const std::string arrow = "libsaverkit.so => ";
+        const auto start = ldd.out.find(arrow);
+        ASSERT_NE(start, std::string::npos) << binary << ":\n" << ldd.out;
+        const auto from = start + arrow.size();
+        const fs::path found = ldd.out.substr(from, ldd.out.find(" (", from) - from);
+        EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/libsaverkit.so")) << binary;
+    }
+}
+
+TEST_F(InstallTest, InstalledModulesRender)
+{
+    for (const std::string module : {"crawlgrid", "astrowhirl"}) {
+        const fs::path out = scratch->path() / ("render-" + module);
+        fs::create_directories(out);
+        const ShellResult render =
+            installedHost("render " + module + " --size 64x40 --frames 3 --out " + quoted(out.string()));
+        EXPECT_EQ(render.status, 0) << render.err;
+        EXPECT_TRUE(fs::is_regular_file(out / (module + "-000002.png"))) << module;
+    }
+}
+
+TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
+{
+    const std::string entry = readText(prefix() / "share/applications/saverhost.desktop");
+    EXPECT_NE(entry.find("\nExec=saverhost settings\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
+    if (shell("command -v desktop-file-validate", scratch->path()).status == 0) {
+        const ShellResult valid =
+            shell("desktop-file-validate " + quoted((prefix() / "share/applications/saverhost.desktop").string()),
+                  scratch->path());
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        EXPECT_EQ(valid.out, "");
+    }
+}
+
+TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
+{
+    const ShellResult page = shell("gzip -dc " + quoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
+                                       " | groff -man -Tutf8 -ww -P-cbou",
+                                   scratch->path());
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(page.err, "");
+    for (const char* word : {"saverhost list", "--window-id", "defaults write", "SAVERHOST_SAVERS"})
+        EXPECT_NE(page.out.find(word), std::string::npos) << word;
+}
+
+}  // namespace
