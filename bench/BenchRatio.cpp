@@ -6,8 +6,6 @@
 #include <map>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 struct Ratio {
@@ -29,7 +27,6 @@ std::vector<std::pair<std::string, double>>& figures()
 // Keeps the per-iteration real time of every run while the console reporter prints as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
-    using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
@@ -60,9 +57,7 @@ void reportFigure(const std::string& name, double value)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    // Colour only on a terminal: in a log the escape codes would stand before the figures' heading.
-    CollectingReporter reporter(isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
-                                                       : benchmark::ConsoleReporter::OO_Tabular);
+    CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("--- headline figures\n");
