@@ -261,6 +261,9 @@ Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context
 
 Canvas::~Canvas()
 {
+    // Drawing calls after this must find no context rather than a destroyed one.
+    if (GraphicsContext::currentContext() == &context_)
+        GraphicsContext::setCurrentContext(nullptr);
     cairo_destroy(impl_->s.cr);
     cairo_surface_destroy(impl_->s.surface);
 }

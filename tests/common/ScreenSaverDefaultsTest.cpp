@@ -96,6 +96,15 @@ TEST_F(Defaults, ValuesAreWrittenAsTextOnSynchronizeAndReadBack)
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(Defaults, AMissingConfigFolderIsMadeOnTheFirstSave)
+{
+    ScreenSaverDefaults::setConfigDirectory(dir.file("fresh/.config/saverhost"));
+    auto* d = reopen();
+    d->setObject("1.0.2", "version");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(readFile(dir.file("fresh/.config/saverhost/crawlgrid.ini")), "[General]\nversion=1.0.2\n");
+}
+
 TEST_F(Defaults, FloatsRoundTripExactly)
 {
     auto* d = ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");

@@ -148,6 +148,20 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     XDestroyWindow(display, locker);
 }
 
+TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
+{
+    const Window locker = makeLockerWindow(120, 90);
+    HostProcess host;
+    host.setEnvironment("QT_SCALE_FACTOR", "2");
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    // A 4x4 square 8 pixels up, in device pixels: a view sized in logical pixels would draw it
+    // 8x8 and 16 pixels up.
+    EXPECT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
 TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
 {
     const Window locker = makeLockerWindow(80, 60);
