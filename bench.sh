@@ -7,6 +7,6 @@ cd "$(dirname "$0")"
 ./scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DSAVER_BUILD_BENCH=ON -DSAVER_BUILD_TESTS=OFF
 for b in $(find build-bench/bench -type f -name "bench_*" -perm -u+x | sort); do
   name="$(basename "$b")"
-  "$b" --benchmark_min_time=0.2 "$@" > "build-bench/$name.log" 2>&1
-  sed -n '/^--- headline figures/,$p' "build-bench/$name.log" | sed '1d'
+  "$b" --benchmark_min_time=0.2 --benchmark_color=false "$@" > "build-bench/$name.log" 2>&1
+  sed -n '/--- headline figures/,$p' "build-bench/$name.log" | sed '1d'
 done

@@ -4,12 +4,14 @@
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only the program and the bundles: a run needs no tests.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target saverhost Crawlgrid Astrowhirl
 module="${1:-crawlgrid}"
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
   exec ./build/host/saverhost run "$module" --window
 fi
 out="$PWD/build/render-$module"
 mkdir -p "$out"
-./build/host/saverhost render "$module" --size 640x400 --frames 300 --every 30 --out "$out"
+./build/host/saverhost render "$module" --size 640x400 --frames 300 --every 30 --out "$out" >/dev/null
 echo "No display: rendered $module to $out"

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,6 +28,7 @@ std::vector<std::pair<std::string, double>>& figures()
 // Keeps the per-iteration real time of every run while the console reporter prints as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
+    using ConsoleReporter::ConsoleReporter;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
@@ -57,7 +59,9 @@ void reportFigure(const std::string& name, double value)
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    // No colour codes in a log file: they would hide the headline marker from bench.sh.
+    CollectingReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                                      : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("--- headline figures\n");

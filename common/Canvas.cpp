@@ -18,10 +18,10 @@ double unit(double value)
 }
 
 // The 8-bit channel Cairo stores for a colour channel: it rounds the double to 16 bits and
-// keeps the high byte.
+// keeps the high byte. Colour components are always within [0, 1].
 std::uint32_t cairoChannel(double value)
 {
-    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(unit(value) * 65535.0 + 0.5)) >> 8;
+    return static_cast<std::uint32_t>(value * 65535.0 + 0.5) >> 8;
 }
 
 std::uint32_t opaquePixel(const Color& color)
@@ -30,10 +30,6 @@ std::uint32_t opaquePixel(const Color& color)
         | cairoChannel(color.blueComponent());
 }
 
-bool isWhole(double value)
-{
-    return value == std::floor(value);
-}
 
 bool finite(Point p)
 {
@@ -114,6 +110,32 @@ struct Canvas::Impl {
         }
     }
 
+    // `rect` in buffer rows, inside the canvas and not empty. The rectangles of the hot path
+    // are a few pixels wide: a plain loop beats vector code with its set-up; wide ones go to
+    // the library's fill.
+    __attribute__((optimize("no-tree-vectorize"))) void fillPixels(PixelRect rect, std::uint32_t pixel)
+    {
+        releaseToPixels();
+        pixelsWritten = true;
+        const int pitch = stride / 4, columns = rect.width, rows = rect.height;
+        std::uint32_t* line = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
+        if (columns >= 16) {
+            fillWide(line, pitch, columns, rows, pixel);
+        } else {
+            for (int r = 0; r < rows; ++r, line += pitch)
+                for (int c = 0; c < columns; ++c)
+                    line[c] = pixel;
+        }
+        damage.add(rect);
+    }
+
+    __attribute__((noinline)) static void fillWide(std::uint32_t* line, int pitch, int columns, int rows,
+                                                   std::uint32_t pixel)
+    {
+        for (int r = 0; r < rows; ++r, line += pitch)
+            std::fill_n(line, columns, pixel);
+    }
+
     cairo_t* beginCairo(const Color& color, bool antialias)
     {
         if (pixelsWritten) {
@@ -135,6 +157,38 @@ struct Canvas::Impl {
             cairo_destroy(s.cr);
             s.cr = viewContext(s.surface);
         }
+    }
+
+    // Everything but the hot case of fillRect.
+    __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
+                                                   bool antialias)
+    {
+        double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
+        if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
+            return;
+        // A rectangle of negative size covers the same area as its mirror image, as Cairo fills it.
+        if (x1 < x0)
+            std::swap(x0, x1);
+        if (y1 < y0)
+            std::swap(y0, y1);
+        x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
+        x1 = std::min(x1, double(width)), y1 = std::min(y1, double(height));
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        // Whole pixels once clipped: the direct fill too.
+        if (color.alphaComponent() >= 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0)
+            && y1 == std::floor(y1)) {
+            fillPixels({int(x0), height - int(y1), int(x1) - int(x0), int(y1) - int(y0)}, opaquePixel(color));
+            return;
+        }
+        cairo_t* cr = beginCairo(color, antialias);
+        // Clipped first: the pixels inside the canvas are the same, and Cairo's fixed-point
+        // coordinates never see huge values.
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_fill(cr);
+        endCairo();
+        damageViewBox(x0, y0, x1, y1);
     }
 
     // Damage of a view-space box [x0, x1) x [y0, y1), grown to whole pixels and clipped.
@@ -161,6 +215,21 @@ struct Canvas::Impl {
             case BezierPath::Verb::Close: cairo_close_path(s.cr); break;
             }
         }
+    }
+
+    // Builds the path and lets `paint` fill or stroke it; `margin` is how far the paint can
+    // reach beyond the path's points, for the damage.
+    template <typename Paint>
+    void drawPath(const BezierPath& path, const Color& color, bool antialias, double margin, Paint paint)
+    {
+        double box[4];
+        if (path.elements().empty() || !pathBounds(path, margin, box))
+            return;
+        cairo_t* cr = beginCairo(color, antialias);
+        addPath(path);
+        paint(cr);
+        endCairo();
+        damageViewBox(box[0], box[1], box[2], box[3]);
     }
 
     // Bounds of every point of the path (a curve lies inside its control points), grown by
@@ -192,6 +261,9 @@ Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context
 
 Canvas::~Canvas()
 {
+    // Drawing calls after this must find no context rather than a destroyed one.
+    if (GraphicsContext::currentContext() == &context_)
+        GraphicsContext::setCurrentContext(nullptr);
     cairo_destroy(impl_->s.cr);
     cairo_surface_destroy(impl_->s.surface);
 }
@@ -234,42 +306,19 @@ void Canvas::resize(int width, int height)
 void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
 {
     Impl& d = *impl_;
-    double x0 = rect.origin.x, x1 = x0 + rect.size.width;
-    double y0 = rect.origin.y, y1 = y0 + rect.size.height;
-    if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
-        return;
-    // A rectangle of negative size covers the same area as its mirror image, as Cairo fills it.
-    if (x1 < x0)
-        std::swap(x0, x1);
-    if (y1 < y0)
-        std::swap(y0, y1);
-    x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
-    x1 = std::min(x1, double(d.width)), y1 = std::min(y1, double(d.height));
-    if (x0 >= x1 || y0 >= y1)
-        return;
-
-    if (color.alphaComponent() >= 1 && isWhole(x0) && isWhole(x1) && isWhole(y0) && isWhole(y1)) {
-        // Whole pixels in an opaque colour: what Cairo would store, written directly.
-        const int left = int(x0), columns = int(x1) - left;
-        const int top = d.height - int(y1), rows = int(y1) - int(y0);
-        d.releaseToPixels();
-        d.pixelsWritten = true;
-        const std::uint32_t pixel = opaquePixel(color);
-        unsigned char* line = d.data + static_cast<std::ptrdiff_t>(top) * d.stride + left * 4;
-        for (int r = 0; r < rows; ++r, line += d.stride)
-            std::fill_n(reinterpret_cast<std::uint32_t*>(line), columns, pixel);
-        d.damage.add({left, top, columns, rows});
-        return;
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    // The hot case, tested first and cheaply: an opaque colour over whole pixels inside the
+    // canvas (NaN fails every comparison). Written straight into the buffer, exactly as Cairo
+    // would store it.
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= d.width && y + h <= d.height && color.alphaComponent() >= 1) {
+        const int left = static_cast<int>(x), bottom = static_cast<int>(y);
+        const int columns = static_cast<int>(w), rows = static_cast<int>(h);
+        if (left == x && bottom == y && columns == w && rows == h) {
+            d.fillPixels({left, d.height - bottom - rows, columns, rows}, opaquePixel(color));
+            return;
+        }
     }
-
-    cairo_t* cr = d.beginCairo(color, antialias);
-    // Clipped first: the pixels inside the canvas are the same, and Cairo's fixed-point
-    // coordinates never see huge values.
-    cairo_new_path(cr);
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    cairo_fill(cr);
-    d.endCairo();
-    d.damageViewBox(x0, y0, x1, y1);
+    d.fillRectGeneral(x, y, w, h, color, antialias);
 }
 
 void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& color, bool antialias)
@@ -292,32 +341,22 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
 
 void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)
 {
-    Impl& d = *impl_;
-    double box[4];
-    if (path.elements().empty() || !d.pathBounds(path, 1, box))
-        return;
-    cairo_t* cr = d.beginCairo(color, antialias);
-    d.addPath(path);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    cairo_fill(cr);
-    d.endCairo();
-    d.damageViewBox(box[0], box[1], box[2], box[3]);
+    impl_->drawPath(path, color, antialias, 1, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    });
 }
 
 void Canvas::strokePath(const BezierPath& path, const Color& color, bool antialias)
 {
-    Impl& d = *impl_;
-    const double width = path.lineWidth();
-    double box[4];
-    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
-    if (path.elements().empty() || !std::isfinite(width) || !d.pathBounds(path, 5 * width + 1, box))
+    const double width = std::max(path.lineWidth(), 0.0);
+    if (!std::isfinite(width))
         return;
-    cairo_t* cr = d.beginCairo(color, antialias);
-    d.addPath(path);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    d.endCairo();
-    d.damageViewBox(box[0], box[1], box[2], box[3]);
+    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
+    impl_->drawPath(path, color, antialias, 5 * width + 1, [width](cairo_t* cr) {
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    });
 }
 
 const std::uint32_t* Canvas::row(int y) const

@@ -1,6 +1,7 @@
 #include "DamageTracker.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -27,6 +28,30 @@ bool formRectangle(const PixelRect& a, const PixelRect& b)
         return b.y <= a.y + a.height && a.y <= b.y + b.height;
     return false;
 }
+
+// Bits [from, to) of a row of words.
+void setBits(std::uint64_t* row, int from, int to)
+{
+    for (int word = from >> 6; word <= (to - 1) >> 6; ++word) {
+        const int lo = std::max(from - word * 64, 0), hi = std::min(to - word * 64, 64);
+        const std::uint64_t upper = hi == 64 ? ~0ULL : (1ULL << hi) - 1;
+        row[word] |= upper & ~((1ULL << lo) - 1);
+    }
+}
+
+// First bit at or after `from` that is set (or, with `set` false, clear); `limit` if none.
+int nextBit(const std::uint64_t* row, int from, int limit, bool set)
+{
+    while (from < limit) {
+        const int word = from >> 6;
+        std::uint64_t bits = set ? row[word] : ~row[word];
+        bits &= ~0ULL << (from & 63);
+        if (bits)
+            return std::min(word * 64 + std::countr_zero(bits), limit);
+        from = (word + 1) * 64;
+    }
+    return limit;
+}
 }
 
 void DamageTracker::reset(int width, int height)
@@ -37,16 +62,16 @@ void DamageTracker::reset(int width, int height)
     tiled_ = false;
     tilesAcross_ = (width + (1 << kTileShift) - 1) >> kTileShift;
     tilesDown_ = (height + (1 << kTileShift) - 1) >> kTileShift;
-    tiles_.assign(static_cast<std::size_t>(tilesAcross_) * tilesDown_, 0);
+    wordsPerRow_ = (tilesAcross_ + 63) / 64;
+    tiles_.assign(static_cast<std::size_t>(wordsPerRow_) * tilesDown_, 0);
     firstTileRow_ = tilesDown_;
     lastTileRow_ = -1;
 }
 
-bool DamageTracker::absorbedByLast(const PixelRect& rect)
+// The last rectangle grows when the new one covers it or lines up with it.
+bool DamageTracker::extendLast(const PixelRect& rect)
 {
     PixelRect& last = exact_[count_ - 1];
-    if (contains(last, rect))
-        return true;
     if (contains(rect, last) || formRectangle(last, rect)) {
         last = united(last, rect);
         return true;
@@ -62,96 +87,115 @@ void DamageTracker::switchToTiles()
     count_ = 0;
 }
 
+void DamageTracker::markTiles(const PixelRect& rect)
+{
+    const int tx0 = rect.x >> kTileShift, tx1 = ((rect.x + rect.width - 1) >> kTileShift) + 1;
+    const int ty0 = rect.y >> kTileShift, ty1 = (rect.y + rect.height - 1) >> kTileShift;
+    if (tx0 >> 6 == (tx1 - 1) >> 6 && tx1 - tx0 < 64) {
+        // The usual small rectangle: the same bits of one word in each tile row.
+        const std::uint64_t bits = ((1ULL << (tx1 - tx0)) - 1) << (tx0 & 63);
+        std::uint64_t* word = tileRow(ty0) + (tx0 >> 6);
+        for (int ty = ty0; ty <= ty1; ++ty, word += wordsPerRow_)
+            *word |= bits;
+    } else {
+        for (int ty = ty0; ty <= ty1; ++ty)
+            setBits(tileRow(ty), tx0, tx1);
+    }
+    firstTileRow_ = std::min(firstTileRow_, ty0);
+    lastTileRow_ = std::max(lastTileRow_, ty1);
+}
+
 std::vector<PixelRect> DamageTracker::take()
 {
     std::vector<PixelRect> result;
-    if (tiled_) {
-        result = tileRectangles();
-        if (lastTileRow_ >= firstTileRow_)
-            std::memset(&tiles_[static_cast<std::size_t>(firstTileRow_) * tilesAcross_], 0,
-                        static_cast<std::size_t>(lastTileRow_ - firstTileRow_ + 1) * tilesAcross_);
-        firstTileRow_ = tilesDown_;
-        lastTileRow_ = -1;
-        tiled_ = false;
-    } else {
+    if (!tiled_) {
         // Later rectangles that lie inside earlier ones add nothing.
-        for (int i = 0; i < count_; ++i) {
-            const bool covered = std::any_of(result.begin(), result.end(),
-                                             [&](const PixelRect& r) { return contains(r, exact_[i]); });
-            if (!covered)
+        for (int i = 0; i < count_; ++i)
+            if (std::none_of(result.begin(), result.end(), [&](const PixelRect& r) { return contains(r, exact_[i]); }))
                 result.push_back(exact_[i]);
-        }
         count_ = 0;
+        return result;
     }
+    collectRuns();
+    if (static_cast<int>(runs_.size()) <= kMaxRects) {
+        result.reserve(runs_.size());
+        for (const PixelRect& r : runs_)
+            result.push_back(pixelsOfTiles(r.x, r.y, r.x + r.width, r.y + r.height));
+    } else {
+        result = bands();
+    }
+    if (lastTileRow_ >= firstTileRow_)
+        std::memset(tileRow(firstTileRow_), 0,
+                    sizeof(std::uint64_t) * static_cast<std::size_t>(lastTileRow_ - firstTileRow_ + 1) * wordsPerRow_);
+    firstTileRow_ = tilesDown_;
+    lastTileRow_ = -1;
+    tiled_ = false;
     return result;
 }
 
-// Runs of damaged tiles row by row, a run joined with the one below it when they span the same
-// columns. Should that give too many rectangles, the tile rows are grouped into at most
-// kMaxRects bands, each the bounds of its damaged tiles.
-std::vector<PixelRect> DamageTracker::tileRectangles()
+PixelRect DamageTracker::pixelsOfTiles(int tx0, int ty0, int tx1, int ty1) const
 {
-    const int tile = 1 << kTileShift;
-    auto pixelRect = [&](int tx0, int ty0, int tx1, int ty1) {
-        const int x0 = tx0 * tile, y0 = ty0 * tile;
-        const int x1 = std::min(tx1 * tile, width_), y1 = std::min(ty1 * tile, height_);
-        return PixelRect{x0, y0, x1 - x0, y1 - y0};
-    };
+    const int x0 = tx0 << kTileShift, y0 = ty0 << kTileShift;
+    const int x1 = std::min(tx1 << kTileShift, width_), y1 = std::min(ty1 << kTileShift, height_);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
-    std::vector<PixelRect> runs;
-    std::vector<PixelRect> open;  // runs of the previous tile row, in tile units
-    for (int ty = firstTileRow_; ty <= lastTileRow_; ++ty) {
-        std::vector<PixelRect> row;
-        const std::uint8_t* tiles = &tiles_[static_cast<std::size_t>(ty) * tilesAcross_];
-        for (int tx = 0; tx < tilesAcross_;) {
-            if (!tiles[tx]) {
-                ++tx;
-                continue;
+// Runs of damaged tiles row by row, a run joined with the one above it when both span the same
+// columns. Stops counting once there are more than kMaxRects.
+void DamageTracker::collectRuns()
+{
+    runs_.clear();
+    previousRow_.clear();
+    for (int ty = firstTileRow_; ty <= lastTileRow_ && static_cast<int>(runs_.size()) <= kMaxRects; ++ty) {
+        currentRow_.clear();
+        const std::uint64_t* row = tileRow(ty);
+        std::size_t above = 0;
+        for (int tx = nextBit(row, 0, tilesAcross_, true); tx < tilesAcross_;) {
+            const int end = nextBit(row, tx, tilesAcross_, false);
+            while (above < previousRow_.size() && runs_[previousRow_[above]].x < tx)
+                ++above;
+            if (above < previousRow_.size() && runs_[previousRow_[above]].x == tx
+                && runs_[previousRow_[above]].width == end - tx) {
+                ++runs_[previousRow_[above]].height;
+                currentRow_.push_back(previousRow_[above]);
+            } else {
+                currentRow_.push_back(static_cast<int>(runs_.size()));
+                runs_.push_back({tx, ty, end - tx, 1});
             }
-            const int start = tx;
-            while (tx < tilesAcross_ && tiles[tx])
-                ++tx;
-            row.push_back({start, ty, tx - start, 1});
+            tx = nextBit(row, end, tilesAcross_, true);
         }
-        for (PixelRect& run : row) {
-            auto above = std::find_if(open.begin(), open.end(), [&](const PixelRect& r) {
-                return r.x == run.x && r.width == run.width && r.y + r.height == ty;
-            });
-            if (above != open.end()) {
-                run.y = above->y;
-                run.height = above->height + 1;
-                open.erase(above);
-            }
-        }
-        for (const PixelRect& closed : open)
-            runs.push_back(closed);
-        open = std::move(row);
+        std::swap(previousRow_, currentRow_);
     }
-    runs.insert(runs.end(), open.begin(), open.end());
+}
 
+// Too many runs: the damaged rows grouped into at most kMaxRects bands, each the bounds of its
+// damaged tiles.
+std::vector<PixelRect> DamageTracker::bands() const
+{
     std::vector<PixelRect> result;
-    if (static_cast<int>(runs.size()) <= kMaxRects) {
-        for (const PixelRect& r : runs)
-            result.push_back(pixelRect(r.x, r.y, r.x + r.width, r.y + r.height));
-        return result;
-    }
     const int rows = lastTileRow_ - firstTileRow_ + 1;
     const int bandRows = (rows + kMaxRects - 1) / kMaxRects;
     for (int band = firstTileRow_; band <= lastTileRow_; band += bandRows) {
-        int tx0 = tilesAcross_, tx1 = -1, ty0 = -1, ty1 = -1;
+        int tx0 = tilesAcross_, tx1 = 0, ty0 = -1, ty1 = -1;
         for (int ty = band; ty < std::min(band + bandRows, lastTileRow_ + 1); ++ty) {
-            const std::uint8_t* tiles = &tiles_[static_cast<std::size_t>(ty) * tilesAcross_];
-            for (int tx = 0; tx < tilesAcross_; ++tx)
-                if (tiles[tx]) {
-                    tx0 = std::min(tx0, tx);
-                    tx1 = std::max(tx1, tx);
-                    if (ty0 < 0)
-                        ty0 = ty;
-                    ty1 = ty;
+            const std::uint64_t* row = tileRow(ty);
+            const int first = nextBit(row, 0, tilesAcross_, true);
+            if (first == tilesAcross_)
+                continue;
+            int last = 0;
+            for (int word = wordsPerRow_ - 1; word >= 0; --word)
+                if (row[word]) {
+                    last = word * 64 + 63 - std::countl_zero(row[word]);
+                    break;
                 }
+            tx0 = std::min(tx0, first);
+            tx1 = std::max(tx1, last + 1);
+            if (ty0 < 0)
+                ty0 = ty;
+            ty1 = ty + 1;
         }
-        if (tx1 >= 0)
-            result.push_back(pixelRect(tx0, ty0, tx1 + 1, ty1 + 1));
+        if (ty0 >= 0)
+            result.push_back(pixelsOfTiles(tx0, ty0, tx1, ty1));
     }
     return result;
 }

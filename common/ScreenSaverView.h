@@ -16,7 +16,8 @@ public:
     ~ScreenSaverView() override;
 
     // Returns false (the view is unusable and must be destroyed) for a frame whose size is
-    // negative or not finite. Gives the view a black drawing canvas of the frame's size.
+    // negative, not finite, or too large for a canvas (Canvas::kMaxSide, kMaxPixels). Gives the
+    // view a black drawing canvas of the frame's size truncated to whole pixels.
     virtual bool initWithFrame(Rect frame, bool isPreview);
     virtual void startAnimation();
     virtual void stopAnimation();

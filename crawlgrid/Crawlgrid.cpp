@@ -1,28 +1,14 @@
 #include "Crawlgrid.h"
 
+#include "RunClock.h"
+
 #include "Allocation.h"
-#include "Clock.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
 namespace {
-
-// The clock as the phase deadlines hold it: truncated to 32 bits, compared signed.
-std::int32_t clockNow()
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Clock::now()));
-}
-
-// Now plus a delay in seconds. Saturates instead of wrapping, so a huge delay means "a long
-// time" rather than "already over".
-std::int32_t deadlineAfter(std::int32_t delay)
-{
-    const std::int64_t sum = static_cast<std::int64_t>(clockNow()) + delay;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // A bounds extent in whole pixels, truncated toward zero and kept within an int.
 std::int32_t wholePixels(double extent)
@@ -104,7 +90,7 @@ void Crawlgrid::animateOneFrame()
     if (shouldWait)
         return;
     if (isErasing) {
-        if (targetTime > clockNow())
+        if (targetTime > run_clock_now())
             return;
         eraseScreen();
         return;
@@ -115,14 +101,14 @@ void Crawlgrid::animateOneFrame()
         return;
     if (!isInited) {
         initCrawlgrid();
-        targetTime = deadlineAfter(forceDelay);
+        targetTime = run_clock_deadline(forceDelay);
     }
     bool walking = false;
     for (std::int32_t i = 0; i < antNumber && i < allocatedAnts; ++i)
         walking |= moveAnt(&ants[i]);
-    if (walking && targetTime >= clockNow())
+    if (walking && targetTime >= run_clock_now())
         return;
     isErasing = true;
     isInited = false;
-    targetTime = deadlineAfter(freezeDelay);
+    targetTime = run_clock_deadline(freezeDelay);
 }

@@ -1,9 +1,8 @@
 #include "Crawlgrid.h"
 
+#include "RunClock.h"
 #include "colors/ColorMaps.h"
 #include "colors/RandomRule.h"
-
-#include "Clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,7 +40,7 @@ void Crawlgrid::initCrawlgrid()
     std::memset(board, 0, static_cast<std::size_t>(width_b) * static_cast<std::size_t>(height_b));
     for (std::int32_t i = 0; i < antNumber && i < allocatedAnts; ++i)
         initAnt(&ants[i], nullptr);
-    targetTime = static_cast<std::int32_t>(static_cast<std::uint32_t>(Clock::now()));
+    targetTime = run_clock_now();
     isInited = true;
 }
 

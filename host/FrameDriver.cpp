@@ -7,6 +7,11 @@
 #include "common/OpenGLView.h"
 #include "common/ScreenSaverView.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+
 FrameDriver::FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window)
     : view_(bundle.createView())
 {
@@ -15,9 +20,25 @@ FrameDriver::FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview,
         throw UsageError(bundle.info().moduleName + ": the view refused its frame");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its driver when the last GL display closes, at the end of the process; the leak
+// checker then cannot name the blocks the driver keeps (which the suppressions name) and blames
+// whatever library now lies at their addresses. Keeping loaded drivers loaded avoids that.
+static int pinGraphicsDriver(dl_phdr_info* info, size_t, void*)
+{
+    const std::string_view path = info->dlpi_name;
+    if (path.size() > 7 && path.substr(path.size() - 7) == "_dri.so")
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+#endif
+
 FrameDriver::~FrameDriver()
 {
     stop();
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(pinGraphicsDriver, nullptr);
+#endif
 }
 
 void FrameDriver::start()

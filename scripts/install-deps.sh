@@ -7,7 +7,7 @@ PACKAGES="cmake g++ pkg-config make
   libcairo2-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglu1-mesa-dev libopengl-dev
   libplist-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils"
+  xvfb xauth xdotool x11-utils x11-xserver-utils"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

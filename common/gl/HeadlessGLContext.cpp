@@ -14,20 +14,11 @@
 
 namespace {
 
-// The surfaceless display, initialised while any headless context lives.
-class SurfacelessDisplay {
-public:
-    explicit SurfacelessDisplay(EGLDisplay handle) : handle_(handle) {}
-    ~SurfacelessDisplay() { eglTerminate(handle_); }
-    SurfacelessDisplay(const SurfacelessDisplay&) = delete;
-    SurfacelessDisplay& operator=(const SurfacelessDisplay&) = delete;
-    EGLDisplay handle() const { return handle_; }
-
-    static std::shared_ptr<SurfacelessDisplay> acquire()
-    {
-        static std::weak_ptr<SurfacelessDisplay> shared;
-        if (auto display = shared.lock())
-            return display;
+// The surfaceless display, initialised once and kept for the life of the process: terminating
+// it would unload the driver with allocations of its own still in its hands.
+EGLDisplay surfacelessDisplay()
+{
+    static const EGLDisplay display = [] {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         EGLDisplay handle = getPlatformDisplay
@@ -35,16 +26,12 @@ public:
             : EGL_NO_DISPLAY;
         if (handle == EGL_NO_DISPLAY || !eglInitialize(handle, nullptr, nullptr)) {
             logMessage("OpenGL: no headless EGL display (Mesa's surfaceless platform is missing)");
-            return nullptr;
+            return EGL_NO_DISPLAY;
         }
-        auto display = std::make_shared<SurfacelessDisplay>(handle);
-        shared = display;
-        return display;
-    }
-
-private:
-    EGLDisplay handle_;
-};
+        return handle;
+    }();
+    return display;
+}
 
 FramebufferConfig describe(EGLDisplay display, EGLConfig config)
 {
@@ -87,11 +74,11 @@ EGLConfig chooseConfig(EGLDisplay display, const OpenGLPixelFormat& format)
 class HeadlessGLContext final : public OpenGLContext {
 public:
     explicit HeadlessGLContext(const OpenGLPixelFormat& format)
-        : display_(SurfacelessDisplay::acquire())
+        : display_(surfacelessDisplay())
     {
-        if (!display_)
+        if (display_ == EGL_NO_DISPLAY)
             return;
-        config_ = chooseConfig(dpy(), format);
+        config_ = chooseConfig(display_, format);
         if (!config_) {
             logMessage("OpenGL: no off-screen pixel format with at least %d bits of colour", format.colorSize());
             return;
@@ -99,7 +86,7 @@ public:
         eglBindAPI(EGL_OPENGL_API);
         const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
                                      EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-        context_ = eglCreateContext(dpy(), config_, EGL_NO_CONTEXT, attributes);
+        context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, attributes);
         if (context_ == EGL_NO_CONTEXT)
             logMessage("OpenGL: cannot create a compatibility-profile context (EGL error 0x%x)", eglGetError());
     }
@@ -109,10 +96,10 @@ public:
         if (!isValid())
             return;
         if (eglGetCurrentContext() == context_)
-            eglMakeCurrent(dpy(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (surface_ != EGL_NO_SURFACE)
-            eglDestroySurface(dpy(), surface_);
-        eglDestroyContext(dpy(), context_);
+            eglDestroySurface(display_, surface_);
+        eglDestroyContext(display_, context_);
     }
 
     bool isValid() const override { return context_ != EGL_NO_CONTEXT; }
@@ -124,7 +111,7 @@ public:
         if (eglGetCurrentContext() == context_ && eglGetCurrentSurface(EGL_DRAW) == surface_)
             return;
         eglBindAPI(EGL_OPENGL_API);
-        eglMakeCurrent(dpy(), surface_, surface_, context_);
+        eglMakeCurrent(display_, surface_, surface_, context_);
     }
 
     void flushBuffer() override
@@ -143,7 +130,7 @@ public:
         EGLSurface surface = EGL_NO_SURFACE;
         if (width > 0 && height > 0) {
             const EGLint attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-            surface = eglCreatePbufferSurface(dpy(), config_, attributes);
+            surface = eglCreatePbufferSurface(display_, config_, attributes);
             if (surface == EGL_NO_SURFACE)
                 logMessage("OpenGL: cannot make an off-screen buffer of %dx%d (EGL error 0x%x)", width, height,
                            eglGetError());
@@ -154,9 +141,9 @@ public:
         width_ = surface != EGL_NO_SURFACE ? width : 0;
         height_ = surface != EGL_NO_SURFACE ? height : 0;
         if (wasCurrent)
-            eglMakeCurrent(dpy(), surface_, surface_, context_);
+            eglMakeCurrent(display_, surface_, surface_, context_);
         if (old != EGL_NO_SURFACE)
-            eglDestroySurface(dpy(), old);
+            eglDestroySurface(display_, old);
     }
 
     std::vector<std::uint32_t> readPixels(int& width, int& height) override
@@ -188,16 +175,14 @@ public:
             p |= 0xFF000000u;
 
         if (previousContext == EGL_NO_CONTEXT)
-            eglMakeCurrent(dpy(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         else if (previousContext != context_ || previousDraw != surface_)
             eglMakeCurrent(previousDisplay, previousDraw, previousRead, previousContext);
         return pixels;
     }
 
 private:
-    EGLDisplay dpy() const { return display_->handle(); }
-
-    std::shared_ptr<SurfacelessDisplay> display_;
+    EGLDisplay display_;
     EGLConfig config_ = nullptr;
     EGLContext context_ = EGL_NO_CONTEXT;
     EGLSurface surface_ = EGL_NO_SURFACE;

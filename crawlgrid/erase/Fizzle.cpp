@@ -4,6 +4,8 @@
 #include "Allocation.h"
 #include "BezierPath.h"
 
+#include <algorithm>
+
 // 2 x 2 dots scattered over 31 x 31-pixel blocks, every block following its own scrambled
 // version of one random order of its 961 points, so the picture dissolves evenly everywhere.
 //
@@ -67,19 +69,25 @@ void set_up(int width, int height)
     i = 0;
 }
 
-void draw_step(int s)
+// Steps first .. last - 1, block row by block row: every dot is black, so the order within a
+// call does not change the picture, and one block row at a time stays in the cache.
+void draw_steps(int first, int last)
 {
-    const int cx = array[s] % side;
-    const int cy = array[s] / side;
     for (int by = 0; by < ny; ++by) {
         const int my = by % (side - 1) + 1;
-        for (int bx = 0; bx < nx; ++bx) {
-            const int mx = bx % (side - 1) + 1;
-            const int sx = skews_x ? skews_x[by * nx + bx] : 0;
-            const int sy = skews_y ? skews_y[by * nx + bx] : 0;
-            const int x = side * bx + (sx + cx * mx) % side;
-            const int y = side * by + (sy + cy * my) % side;
-            BezierPath::fillRect(makeRect(x - 1, y - 1, 2, 2));
+        const int* rowSkewsX = skews_x ? skews_x + by * nx : nullptr;
+        const int* rowSkewsY = skews_y ? skews_y + by * nx : nullptr;
+        for (int s = first; s < last; ++s) {
+            const int cx = array[s] % side;
+            const int cy = array[s] / side;
+            for (int bx = 0; bx < nx; ++bx) {
+                const int mx = bx % (side - 1) + 1;
+                const int sx = rowSkewsX ? rowSkewsX[bx] : 0;
+                const int sy = rowSkewsY ? rowSkewsY[bx] : 0;
+                const int x = side * bx + (sx + cx * mx) % side;
+                const int y = side * by + (sy + cy * my) % side;
+                BezierPath::fillRect(makeRect(x - 1, y - 1, 2, 2));
+            }
         }
     }
 }
@@ -91,13 +99,10 @@ int fizzle(int width, int height)
     if (!running)
         set_up(width, height);
 
-    while (i < cells) {
-        const int s = i;
-        draw_step(s);
-        ++i;
-        if (s % side == side - 1)
-            break;
-    }
+    // 31 steps a call: a run is 31 calls.
+    const int last = std::min(cells, i + side);
+    draw_steps(i, last);
+    i = last;
     if (i < cells)
         return 1;
     release_skews();

@@ -27,16 +27,15 @@ void finish_line_run(LineRun& run, int width, int height)
     fill_view(width, height);
 }
 
-void stroke_full_row(int r, int width)
+int stroke_full_lines(LineRun& run, bool rows, int width, int height)
 {
-    const float y = static_cast<float>(r) + 0.5f;
-    BezierPath::strokeLineFromPoint(float_point(0, y), float_point(width, y));
-}
-
-void stroke_full_column(int c, int height)
-{
-    const float x = static_cast<float>(c) + 0.5f;
-    BezierPath::strokeLineFromPoint(float_point(x, 0), float_point(x, height));
+    return stroke_line_run(run, width, height, [&](int line) {
+        const float centre = static_cast<float>(line) + 0.5f;
+        if (rows)
+            BezierPath::strokeLineFromPoint(float_point(0, centre), float_point(width, centre));
+        else
+            BezierPath::strokeLineFromPoint(float_point(centre, 0), float_point(centre, height));
+    });
 }
 
 void stroke_mirrored_entry(int v, int width, int height, bool flipX, bool flipY)
@@ -60,4 +59,19 @@ void stroke_mirrored_entry(int v, int width, int height, bool flipX, bool flipY)
         to.y = static_cast<float>(height - to.y);
     }
     BezierPath::strokeLineFromPoint(from, to);
+}
+
+int mirrored_line_wipe(MirroredRun& state, int width, int height, int (*entries)(int, int),
+                       void (*build)(int*, int, int))
+{
+    if (!state.run.lines) {
+        state.flip_x = random_pick(2) != 0;
+        state.flip_y = random_pick(2) != 0;
+        if (!start_line_run(state.run, entries(width, height), width, height))
+            return 0;
+        build(state.run.lines, width, height);
+    }
+    return stroke_line_run(state.run, width, height, [&](int v) {
+        stroke_mirrored_entry(v, width, height, state.flip_x, state.flip_y);
+    });
 }

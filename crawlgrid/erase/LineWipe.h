@@ -43,13 +43,23 @@ int stroke_line_run(LineRun& run, int width, int height, StrokeEntry strokeEntry
     return 0;
 }
 
-// Row r across the whole view, column c up the whole view (random_lines, venetian).
-void stroke_full_row(int r, int width);
-void stroke_full_column(int c, int height);
+// The next strokes of random_lines or venetian: whole rows across the view when `rows` is
+// set, else whole columns up it.
+int stroke_full_lines(LineRun& run, bool rows, int width, int height);
 
 // Entry v of triple_wipe and quad_wipe: row v when v < height, else column v - height, from
 // pixel centre to pixel centre, mirrored left-right and top-bottom as the flags say.
 void stroke_mirrored_entry(int v, int width, int height, bool flipX, bool flipY);
+
+// The run of triple_wipe or quad_wipe: a coin for each mirror, then a table of
+// entries(width, height) lines built by build(lines, width, height), stroked mirrored.
+struct MirroredRun {
+    LineRun run;
+    bool flip_x = false;
+    bool flip_y = false;
+};
+int mirrored_line_wipe(MirroredRun& state, int width, int height, int (*entries)(int, int),
+                       void (*build)(int*, int, int));
 
 // The tables, built into `lines` (zero-filled, room for the entries stated).
 void random_lines_table(int* lines, int max);                 // max entries; draws max picks

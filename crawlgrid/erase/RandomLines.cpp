@@ -27,10 +27,5 @@ int random_lines(int width, int height)
             return 0;
         random_lines_table(run.lines, max);
     }
-    return stroke_line_run(run, width, height, [&](int line) {
-        if (horiz_p)
-            stroke_full_row(line, width);
-        else
-            stroke_full_column(line, height);
-    });
+    return stroke_full_lines(run, horiz_p, width, height);
 }

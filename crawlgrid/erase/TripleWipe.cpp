@@ -25,17 +25,6 @@ void triple_wipe_table(int* lines, int width, int height)
 
 int triple_wipe(int width, int height)
 {
-    static LineRun run;
-    static bool flip_x = false;
-    static bool flip_y = false;
-    if (!run.lines) {
-        flip_x = random_pick(2) != 0;
-        flip_y = random_pick(2) != 0;
-        if (!start_line_run(run, triple_wipe_entries(width, height), width, height))
-            return 0;
-        triple_wipe_table(run.lines, width, height);
-    }
-    return stroke_line_run(run, width, height, [&](int v) {
-        stroke_mirrored_entry(v, width, height, flip_x, flip_y);
-    });
+    static MirroredRun run;
+    return mirrored_line_wipe(run, width, height, triple_wipe_entries, triple_wipe_table);
 }

@@ -30,10 +30,5 @@ int venetian(int width, int height)
             return 0;
         venetian_table(run.lines, max, reverse);
     }
-    return stroke_line_run(run, width, height, [&](int line) {
-        if (horiz_p)
-            stroke_full_row(line, width);
-        else
-            stroke_full_column(line, height);
-    });
+    return stroke_full_lines(run, horiz_p, width, height);
 }

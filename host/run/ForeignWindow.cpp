@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +33,15 @@ bool withoutErrors(Display* display, Request request)
     const bool ok = request() && (XSync(display, False), xErrors == 0);
     XSetErrorHandler(previous);
     return ok;
+}
+
+// Xlib ends the process when the connection breaks (the X server went away); say so in one
+// line rather than Xlib's three.
+int connectionLost(Display*)
+{
+    static const char line[] = "saverhost: the X11 display went away\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(1);
 }
 
 }  // namespace
@@ -83,6 +93,8 @@ ForeignWindow::ForeignWindow(unsigned long windowId) : id_(windowId)
 
 void ForeignWindow::startWatching()
 {
+    // After Qt has set up its own connection, whose handler this replaces for every Xlib one.
+    XSetIOErrorHandler(connectionLost);
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ForeignWindow::readEvents);
     readEvents();  // what arrived while we were setting up

@@ -1,6 +1,7 @@
 #include "BezierPath.h"
 #include "Color.h"
 #include "CurrentCanvas.h"
+#include "ScreenSaverView.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -164,10 +165,27 @@ TEST(Canvas, NothingIsDrawnWithoutACurrentContextOrWithNonFiniteInput)
     path.lineToPoint({INFINITY, 4});
     path.lineToPoint({4, 0});
     path.fill();
+    BezierPath::setDefaultLineWidth(-2);  // as thin as nothing
+    BezierPath::strokeLineFromPoint({0, 2}, {4, 2});
+    BezierPath::setDefaultLineWidth(1);
     EXPECT_EQ(countPixels(c.canvas, kOpaqueBlack), 16);
     // Later drawing still works.
     BezierPath::fillRect(makeRect(0.5, 0.5, 1, 1));
     EXPECT_NE(countPixels(c.canvas, kOpaqueBlack), 16);
+}
+
+TEST(Canvas, ADestroyedCanvasIsNoLongerCurrent)
+{
+    {
+        ScreenSaverView view;
+        ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 4, 4), false));
+        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 8, 8), false));  // a second init replaces the canvas
+        EXPECT_EQ(GraphicsContext::currentContext(), nullptr);
+        GraphicsContext::setCurrentContext(&view.canvas()->context());
+    }
+    EXPECT_EQ(GraphicsContext::currentContext(), nullptr);
+    BezierPath::fillRect(makeRect(0, 0, 1, 1));  // goes nowhere
 }
 
 TEST(Canvas, ThinAliasedStrokeThroughPixelCentresDarkensExactlyOneRowOrColumn)

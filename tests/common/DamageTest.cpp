@@ -72,19 +72,22 @@ TEST(Damage, AFillIsRecordedInBufferRowsAndClipped)
 
 TEST(Damage, AFrameThatChangesAFewCellsPresentsAboutThoseCells)
 {
-    CurrentCanvas c(640, 480);
-    c.canvas.takeDamage();
-    Color::whiteColor().set();
-    // Ten ants, each painting a 5 x 5 cell and its neighbour; then the same ten cells again.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < 10; ++i) {
-            BezierPath::fillRect(makeRect(i * 60, i * 40, 5, 5));
-            BezierPath::fillRect(makeRect(i * 60 + 6, i * 40, 5, 5));
-        }
-    const auto damage = c.canvas.takeDamage();
-    EXPECT_LE(long(damage.size()), DamageTracker::kMaxRects);
-    // Twenty cells of 25 pixels; whatever the bookkeeping, far from the 307200 of the view.
-    EXPECT_LE(area(damage), 20 * 16 * 16);
+    // Ants each painting a 5 x 5 cell and the cell beside it, then the same cells again.
+    for (int ants : {10, 200}) {
+        CurrentCanvas c(1280, 720);
+        c.canvas.takeDamage();
+        Color::whiteColor().set();
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < ants; ++i) {
+                const int x = (i * 97) % 1200, y = (i * 61) % 700;
+                BezierPath::fillRect(makeRect(x, y, 5, 5));
+                BezierPath::fillRect(makeRect(x + 6, y, 5, 5));
+            }
+        const auto damage = c.canvas.takeDamage();
+        EXPECT_LE(long(damage.size()), DamageTracker::kMaxRects);
+        const long changed = 2 * ants * 25;
+        EXPECT_LE(area(damage), (ants < 50 ? 2 : 8) * changed) << ants << " ants";
+    }
 }
 
 TEST(Damage, EveryChangedPixelIsPresentedWhateverTheFrameDraws)

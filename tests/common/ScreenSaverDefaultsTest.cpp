@@ -96,6 +96,15 @@ TEST_F(Defaults, ValuesAreWrittenAsTextOnSynchronizeAndReadBack)
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(Defaults, AMissingConfigFolderIsMadeOnTheFirstSave)
+{
+    ScreenSaverDefaults::setConfigDirectory(dir.file("fresh/.config/saverhost"));
+    auto* d = reopen();
+    d->setObject("1.0.2", "version");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(readFile(dir.file("fresh/.config/saverhost/crawlgrid.ini")), "[General]\nversion=1.0.2\n");
+}
+
 TEST_F(Defaults, FloatsRoundTripExactly)
 {
     auto* d = ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
@@ -184,7 +193,10 @@ TEST_F(Defaults, AStoreThatCannotBeWrittenLeavesThePreviousFileAndLogsOneLine)
     chmod(dir.path().c_str(), 0755);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(readFile(ini()), kStoredText);
-    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path(), ini());  // no stray files
+    std::vector<std::string> files;  // no temporary or lock file left behind
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        files.push_back(entry.path().string());
+    EXPECT_EQ(files, std::vector<std::string>{ini()});
 }
 
 TEST_F(Defaults, AConfigFolderThatCannotBeMadeIsLogged)

@@ -56,13 +56,16 @@ void HostProcess::start(const std::vector<std::string>& args)
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
-        if (name.rfind("SAVERHOST_", 0) != 0 && name != "HOME" && name.rfind("XDG_", 0) != 0)
+        if (name.rfind("SAVERHOST_", 0) != 0 && name != "HOME" && name.rfind("XDG_", 0) != 0
+            && !extraEnvironment_.count(name))
             env.push_back(entry);
     }
     env.push_back("HOME=" + home_.str());
     env.push_back("XDG_CONFIG_HOME=" + home_.str() + "/config");
     env.push_back("XDG_RUNTIME_DIR=" + home_.str());  // private (0700), as a session's is
     env.push_back("SAVERHOST_SAVERS=" + savers_);
+    for (const auto& [name, value] : extraEnvironment_)
+        env.push_back(name + "=" + value);
 
     std::vector<std::string> words{SAVERHOST_BINARY};
     words.insert(words.end(), args.begin(), args.end());

@@ -36,6 +36,9 @@ public:
     explicit HostProcess(std::string saversPath = FIXTURE_SAVERS_DIR);
     ~HostProcess();  // kills the process if it still runs
 
+    // Sets a variable of the process's environment (DISPLAY of a server of the test's own).
+    void setEnvironment(const std::string& name, const std::string& value) { extraEnvironment_[name] = value; }
+
     // Runs to completion (killed after `timeoutMs`).
     HostResult run(const std::vector<std::string>& args, int timeoutMs = 60000);
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::string savers_;
+    std::map<std::string, std::string> extraEnvironment_;
     TempDir home_;
     pid_t pid_ = -1;
     int outFd_ = -1, errFd_ = -1;

@@ -1,5 +1,6 @@
 // `saverhost run` on a real X server (Xvfb under ./test.sh): a window that ends on a key, and a
-// screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM.
+// screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
+// a full-screen run on two monitors.
 #include "HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,17 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
+
+struct MonitorArea {
+    int x, y, width, height;
+};
 
 // Polls `condition` until it holds or `limit` passes.
 template <typename Condition>
@@ -41,6 +48,21 @@ std::string shell(const std::string& command)
         pclose(pipe);
     }
     return output;
+}
+
+// Pixels that are not black in a rectangle of a window (or of the root window).
+int litPixels(Display* display, Drawable drawable, MonitorArea area)
+{
+    XImage* image = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return 0;
+    int lit = 0;
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+    XDestroyImage(image);
+    return lit;
 }
 
 class RunOnDisplay : public testing::Test {
@@ -126,6 +148,20 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     XDestroyWindow(display, locker);
 }
 
+TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
+{
+    const Window locker = makeLockerWindow(120, 90);
+    HostProcess host;
+    host.setEnvironment("QT_SCALE_FACTOR", "2");
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    // A 4x4 square 8 pixels up, in device pixels: a view sized in logical pixels would draw it
+    // 8x8 and 16 pixels up.
+    EXPECT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
 TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
 {
     const Window locker = makeLockerWindow(80, 60);
@@ -137,6 +173,34 @@ TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
     const HostResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "saverhost: window " + hex(locker) + " is gone; stopping\n");
+}
+
+TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
+{
+    const Window locker = makeLockerWindow(160, 120);
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+    // First black (the view clears its GL window), then stars.
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
+    host.signal(SIGTERM);
+    const HostResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0) << result.err;
+    XDestroyWindow(display, locker);
+}
+
+TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
+{
+    const Window locker = makeLockerWindow(1, 1);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(host.running());
+    host.signal(SIGTERM);
+    const HostResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    XDestroyWindow(display, locker);
 }
 
 TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
@@ -152,3 +216,99 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
 }
 
 }  // namespace
+
+// An X server of the test's own with two monitors side by side (RandR monitors, as a desktop
+// with two screens reports them), so that the shared display of the other tests stays as it is.
+class TwoMonitors : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        server_ = fork();
+        if (server_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0",
+                   "1440x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = read(fds[0], number, sizeof number - 1);
+        close(fds[0]);
+        if (n <= 0)
+            GTEST_SKIP() << "Xvfb did not start";
+        displayName = ":" + std::to_string(std::atoi(number));
+        const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
+        ASSERT_EQ(std::system((xrandr + "--setmonitor LEFT 800/211x600/158+0+0 screen").c_str()), 0);
+        ASSERT_EQ(std::system((xrandr + "--setmonitor RIGHT 640/169x480/127+800+0 none").c_str()), 0);
+        display = XOpenDisplay(displayName.c_str());
+        ASSERT_NE(display, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (display)
+            XCloseDisplay(display);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+    }
+
+    // Red pixels of the fixture's square in the band 8 pixels above the bottom of a monitor.
+    int redPixelsAboveBottomOf(MonitorArea monitor)
+    {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), monitor.x, monitor.y + monitor.height - 12,
+                                  unsigned(monitor.width), 4, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int red = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < monitor.width; ++x)
+                red += (XGetPixel(image, x, y) & 0xffffff) == 0xff0000;
+        XDestroyImage(image);
+        return red;
+    }
+
+    std::string displayName;
+    Display* display = nullptr;
+    TempDir config;
+
+private:
+    pid_t server_ = -1;
+};
+
+TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
+{
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    // Each view draws its square 8 pixels above its own bottom edge: a view of the wrong size
+    // would put it elsewhere (or off the monitor).
+    EXPECT_TRUE(eventually([&] {
+        return redPixelsAboveBottomOf({0, 0, 800, 600}) == 16 && redPixelsAboveBottomOf({800, 0, 640, 480}) == 16;
+    })) << "left " << redPixelsAboveBottomOf({0, 0, 800, 600}) << ", right " << redPixelsAboveBottomOf({800, 0, 640, 480});
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
+{
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.setEnvironment("DISPLAY", displayName);
+    for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
+                                           std::vector<std::string>{"mainScreenOnly", "-bool", "true"}}) {
+        write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
+        write.insert(write.end(), {"--config-dir", config.str()});
+        ASSERT_EQ(host.run(write).status, 0);
+    }
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    const Window root = DefaultRootWindow(display);
+    EXPECT_TRUE(eventually([&] { return litPixels(display, root, {0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(litPixels(display, root, {800, 0, 640, 480}), 0);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}

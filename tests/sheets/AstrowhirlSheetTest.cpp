@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace sheetui;
+
 using astrotest::AstrowhirlTest;
 
 // The module's own fixture (a bundle folder of its own, headless GL), driven through the sheet.
@@ -38,24 +40,18 @@ protected:
         return sheet;
     }
 
-    std::string storeFile() const
-    {
-        std::ifstream file(settingsFile());
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string storeFile() const { return fileBytes(settingsFile()); }
 
     // The knob dragged to `value`, as the user would.
     static void drag(Window* sheet, const char* name, int value)
     {
-        SheetTest::widget<QSlider>(sheet, name)->setSliderPosition(value);
+        widget<QSlider>(sheet, name)->setSliderPosition(value);
     }
 
     static QStringList titles(Window* sheet, const char* name)
     {
         QStringList all;
-        auto* box = SheetTest::widget<QComboBox>(sheet, name);
+        auto* box = widget<QComboBox>(sheet, name);
         for (int i = 0; i < box->count(); ++i)
             all << box->itemText(i);
         return all;
@@ -64,31 +60,29 @@ protected:
     std::unique_ptr<AstrowhirlView> view;
 };
 
-using S = SheetTest;
-
 TEST_F(AstrowhirlSheet, ShowsTheFirstRunSettingsAndAnEmptyVersionMessage)
 {
     start();
     Window* sheet = openSheet();
-    EXPECT_EQ(S::text(sheet, "IBversionNumberField"), "1.1.2");
-    EXPECT_FALSE(S::checked(sheet, "IBstartMode"));
-    EXPECT_EQ(S::widget<QComboBox>(sheet, "IBcolorMode")->currentIndex(), 0);
-    EXPECT_EQ(S::widget<QSlider>(sheet, "IBzoom")->value(), 15);
-    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-15");
-    EXPECT_EQ(S::widget<QSlider>(sheet, "IBtilt")->value(), 90);
-    EXPECT_EQ(S::text(sheet, "IBtiltField"), "90");
+    EXPECT_EQ(text(sheet, "IBversionNumberField"), "1.1.2");
+    EXPECT_FALSE(checked(sheet, "IBstartMode"));
+    EXPECT_EQ(widget<QComboBox>(sheet, "IBcolorMode")->currentIndex(), 0);
+    EXPECT_EQ(widget<QSlider>(sheet, "IBzoom")->value(), 15);
+    EXPECT_EQ(text(sheet, "IBzoomField"), "-15");
+    EXPECT_EQ(widget<QSlider>(sheet, "IBtilt")->value(), 90);
+    EXPECT_EQ(text(sheet, "IBtiltField"), "90");
     EXPECT_EQ(titles(sheet, "IBimages"), QStringList{"star"});
-    EXPECT_EQ(S::widget<QComboBox>(sheet, "IBimages")->currentIndex(), 0);
-    EXPECT_FALSE(S::checked(sheet, "IBmainScreenOnly"));
-    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), "");
+    EXPECT_EQ(widget<QComboBox>(sheet, "IBimages")->currentIndex(), 0);
+    EXPECT_FALSE(checked(sheet, "IBmainScreenOnly"));
+    EXPECT_EQ(text(sheet, "IBUpdatesInfo"), "");
 
     setenv("SAVERHOST_VERSION_URL",
            ("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist").c_str(), 1);
-    S::click(sheet, "checkUpdatesButton");
+    click(sheet, "checkUpdatesButton");
     unsetenv("SAVERHOST_VERSION_URL");
-    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), VersionCheck::couldNotConnect);
+    EXPECT_EQ(text(sheet, "IBUpdatesInfo"), VersionCheck::couldNotConnect);
     EXPECT_EQ(openSheet(), sheet);
-    EXPECT_EQ(S::text(sheet, "IBUpdatesInfo"), "");
+    EXPECT_EQ(text(sheet, "IBUpdatesInfo"), "");
 }
 
 TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
@@ -98,12 +92,12 @@ TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
     Window* sheet = openSheet();
     drag(sheet, "IBzoom", 30);
     drag(sheet, "IBtilt", 45);
-    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-30");
-    EXPECT_EQ(S::text(sheet, "IBtiltField"), "45");
+    EXPECT_EQ(text(sheet, "IBzoomField"), "-30");
+    EXPECT_EQ(text(sheet, "IBtiltField"), "45");
     EXPECT_EQ(v.zoom, -15.0f) << "nothing changes before the save";
-    S::choose(sheet, "IBcolorMode", 2);
-    S::click(sheet, "IBstartMode");
-    S::click(sheet, "saveButton");
+    choose(sheet, "IBcolorMode", 2);
+    click(sheet, "IBstartMode");
+    click(sheet, "saveButton");
 
     EXPECT_EQ(v.zoom, -30.0f);
     EXPECT_EQ(v.tilt, 45.0f);
@@ -120,7 +114,7 @@ TEST_F(AstrowhirlSheet, UnmovedSlidersKeepAFractionalZoom)
     ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl")->setFloat(-20.5f, "zoom");
     AstrowhirlView& v = start();
     Window* sheet = openSheet();
-    S::click(sheet, "saveButton");
+    click(sheet, "saveButton");
     EXPECT_EQ(v.zoom, -20.5f);
 }
 
@@ -132,14 +126,14 @@ TEST_F(AstrowhirlSheet, CancelAfterMovingTheSlidersChangesNothing)
     Window* sheet = openSheet();
     drag(sheet, "IBzoom", 33);
     drag(sheet, "IBtilt", 10);
-    S::click(sheet, "cancelButton");
+    click(sheet, "cancelButton");
     EXPECT_EQ(v.zoom, -15.0f);
     EXPECT_EQ(v.tilt, 90.0f);
     EXPECT_EQ(storeFile(), stored);
     openSheet();
-    EXPECT_EQ(S::widget<QSlider>(sheet, "IBzoom")->value(), 15);
-    EXPECT_EQ(S::text(sheet, "IBzoomField"), "-15");
-    EXPECT_EQ(S::text(sheet, "IBtiltField"), "90");
+    EXPECT_EQ(widget<QSlider>(sheet, "IBzoom")->value(), 15);
+    EXPECT_EQ(text(sheet, "IBzoomField"), "-15");
+    EXPECT_EQ(text(sheet, "IBtiltField"), "90");
 }
 
 TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
@@ -151,8 +145,8 @@ TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
     Window* sheet = openSheet();
     EXPECT_EQ(titles(sheet, "IBimages"), (QStringList{"star", "broken"}));
     logLines.clear();
-    S::choose(sheet, "IBimages", 1);
-    S::click(sheet, "saveButton");
+    choose(sheet, "IBimages", 1);
+    click(sheet, "saveButton");
     EXPECT_EQ(v.selectedImageIndex, 0) << "the broken image falls back to the built-in star";
     ASSERT_FALSE(logLines.empty());
     EXPECT_EQ(logLines.front(), "unable to load texture image");
@@ -173,15 +167,15 @@ TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
     ASSERT_FALSE(view->isAnimating());
 
     Window* sheet = openSheet();
-    EXPECT_TRUE(S::checked(sheet, "IBmainScreenOnly"));
-    S::click(sheet, "IBmainScreenOnly");
-    S::click(sheet, "saveButton");
+    EXPECT_TRUE(checked(sheet, "IBmainScreenOnly"));
+    click(sheet, "IBmainScreenOnly");
+    click(sheet, "saveButton");
     EXPECT_TRUE(view->thisScreenIsOn);
     EXPECT_TRUE(view->isAnimating());
 
     openSheet();
-    S::click(sheet, "IBmainScreenOnly");
-    S::click(sheet, "saveButton");
+    click(sheet, "IBmainScreenOnly");
+    click(sheet, "saveButton");
     EXPECT_FALSE(view->thisScreenIsOn) << "set again on a secondary screen: off at the next frame";
     view.reset();
     Screen::setScreens({});

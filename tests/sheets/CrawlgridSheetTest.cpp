@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace sheetui;
+
 class CrawlgridSheet : public SheetTest {
 protected:
     void TearDown() override

@@ -21,8 +21,69 @@
 
 class Window;
 
+// The sheet's widgets, found by object name and driven the way a user drives them: typing,
+// clicking, choosing.
+namespace sheetui {
+
+template<class W = QWidget>
+W* widget(Window* sheet, const char* name)
+{
+    QWidget* root = Application::sheetWidget(sheet);
+    W* found = root ? root->findChild<W*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+inline std::string text(Window* sheet, const char* name)
+{
+    QWidget* w = widget(sheet, name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return edit->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->text().toStdString();
+    return "(not a text)";
+}
+
+inline void type(Window* sheet, const char* name, const char* typed)
+{
+    auto* edit = widget<QLineEdit>(sheet, name);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+}
+
+inline void click(Window* sheet, const char* name)
+{
+    QTest::mouseClick(widget<QAbstractButton>(sheet, name), Qt::LeftButton);
+}
+
+inline bool checked(Window* sheet, const char* name)
+{
+    return widget<QAbstractButton>(sheet, name)->isChecked();
+}
+
+// Picks an item with the keyboard, as a user can.
+inline void choose(Window* sheet, const char* name, int index)
+{
+    auto* box = widget<QComboBox>(sheet, name);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+}
+
+inline std::string fileBytes(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace sheetui
+
 // Sheets of real views on a settings store in a fresh temporary folder and a clock the test
-// sets. The widgets are driven the way a user drives them: typing, clicking, choosing.
+// sets.
 class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -42,54 +103,7 @@ protected:
         std::filesystem::remove_all(configDir);
     }
 
-    template<class W = QWidget>
-    static W* widget(Window* sheet, const char* name)
-    {
-        QWidget* root = Application::sheetWidget(sheet);
-        W* found = root ? root->findChild<W*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    static std::string text(Window* sheet, const char* name)
-    {
-        QWidget* w = widget(sheet, name);
-        if (auto* edit = qobject_cast<QLineEdit*>(w))
-            return edit->text().toStdString();
-        if (auto* label = qobject_cast<QLabel*>(w))
-            return label->text().toStdString();
-        return "(not a text)";
-    }
-
-    static void type(Window* sheet, const char* name, const char* typed)
-    {
-        auto* edit = widget<QLineEdit>(sheet, name);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, typed);
-    }
-
-    static void click(Window* sheet, const char* name) { QTest::mouseClick(widget<QAbstractButton>(sheet, name), Qt::LeftButton); }
-
-    static bool checked(Window* sheet, const char* name) { return widget<QAbstractButton>(sheet, name)->isChecked(); }
-
-    // Picks an item as a user does: the pop-up opened, the item clicked.
-    static void choose(Window* sheet, const char* name, int index)
-    {
-        auto* box = widget<QComboBox>(sheet, name);
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < index; ++i)
-            QTest::keyClick(box, Qt::Key_Down);
-    }
-
-    std::string storeFile(const char* module) const
-    {
-        std::ifstream file(configDir + "/" + module + ".ini");
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string storeFile(const char* module) const { return sheetui::fileBytes(configDir + "/" + module + ".ini"); }
 
     std::string configDir;
     std::time_t now = 1000000;

@@ -96,7 +96,7 @@ void fullViewFill(benchmark::State& state, ViewSize size)
 }
 
 // The dots of one fizzle frame, written as 0xFF000000 straight into the buffer with the same
-// block arithmetic, clipping and row flip: the floor for 31 steps of 2 x 2 dots per block.
+// block arithmetic, order, clipping and row flip: the floor for 31 steps of 2 x 2 dots per block.
 void directFizzleDots(benchmark::State& state, ViewSize size)
 {
     Screen screen(size);
@@ -114,12 +114,13 @@ void directFizzleDots(benchmark::State& state, ViewSize size)
         s = static_cast<int>(random() % side);
     for (int& s : skewsY)
         s = static_cast<int>(random() % side);
-    int step = 0;
+    int first = 0;
     for (auto _ : state) {
-        for (int k = 0; k < side; ++k, step = (step + 1) % (side * side)) {
-            const int cx = order[step] % side, cy = order[step] / side;
-            for (int by = 0; by < ny; ++by) {
-                const int my = by % (side - 1) + 1;
+        // Block row by block row, as the transition draws a frame.
+        for (int by = 0; by < ny; ++by) {
+            const int my = by % (side - 1) + 1;
+            for (int step = first; step < first + side; ++step) {
+                const int cx = order[step] % side, cy = order[step] / side;
                 for (int bx = 0; bx < nx; ++bx) {
                     const int mx = bx % (side - 1) + 1;
                     const int x = side * bx + (skewsX[by * nx + bx] + cx * mx) % side - 1;
@@ -135,6 +136,7 @@ void directFizzleDots(benchmark::State& state, ViewSize size)
                 }
             }
         }
+        first = (first + side) % (side * side);
         canvas.markDirty(PixelRect{0, 0, size.width, size.height});
         canvas.takeDamage();
         benchmark::ClobberMemory();

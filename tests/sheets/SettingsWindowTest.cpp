@@ -1,0 +1,117 @@
+#include "SheetTest.h"
+
+#include "BundleLoader.h"
+#include "settings/ModulePreview.h"
+#include "settings/PreviewArea.h"
+#include "settings/SettingsWindow.h"
+
+#include "ScreenSaverView.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+using namespace sheetui;
+
+// The settings window on the bundles this build made.
+class SettingsWindowTest : public SheetTest {
+protected:
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        Clock::useLive();
+        setenv("SAVERHOST_SAVERS", SAVER_BUNDLE_BUILD_DIR, 1);
+        modules = discoverBundles();
+        window = std::make_unique<SettingsWindow>(modules, [this](const BundleInfo& m) { tested.push_back(m.moduleName); });
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        unsetenv("SAVERHOST_SAVERS");
+        SheetTest::TearDown();
+    }
+
+    int indexOf(const char* moduleName) const
+    {
+        auto found = std::find_if(modules.begin(), modules.end(),
+                                  [&](const BundleInfo& m) { return m.moduleName == moduleName; });
+        EXPECT_NE(found, modules.end()) << moduleName;
+        return int(found - modules.begin());
+    }
+
+    // Waits for the preview's timer to show a picture with something drawn on it.
+    bool previewShowsAPicture() const
+    {
+        return QTest::qWaitFor([this] {
+            const QImage& picture = window->previewArea()->picture();
+            if (picture.isNull())
+                return false;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
+                        return true;
+            return false;
+        }, 20000);
+    }
+
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+
+    std::vector<BundleInfo> modules;
+    std::unique_ptr<SettingsWindow> window;
+    std::vector<std::string> tested;
+};
+
+TEST_F(SettingsWindowTest, ListsTheModulesAndPreviewsTheSelectedOne)
+{
+    auto* list = window->findChild<QListWidget*>("modules");
+    ASSERT_NE(list, nullptr);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    EXPECT_TRUE(names.contains("Crawlgrid  1.0.2")) << names.join(", ").toStdString();
+    EXPECT_TRUE(names.contains("Astrowhirl  1.1.2")) << names.join(", ").toStdString();
+
+    for (const char* module : {"crawlgrid", "astrowhirl"}) {
+        window->selectModule(indexOf(module));
+        ASSERT_NE(window->preview(), nullptr) << module;
+        EXPECT_TRUE(window->preview()->view().isPreview());
+        EXPECT_TRUE(previewShowsAPicture()) << module;
+        EXPECT_EQ(window->previewArea()->picture().size(),
+                  QSize(SettingsWindow::previewWidth, SettingsWindow::previewHeight));
+    }
+}
+
+TEST_F(SettingsWindowTest, OptionsShowsTheSheetOnTheWindowAndSavingAppliesToThePreview)
+{
+    window->selectModule(indexOf("crawlgrid"));
+    ASSERT_TRUE(previewShowsAPicture());
+    QTest::mouseClick(button("options"), Qt::LeftButton);
+    Window* sheet = window->preview()->view().configureSheet();
+    QWidget* sheetWidget = Application::sheetWidget(sheet);
+    ASSERT_NE(sheetWidget, nullptr);
+    EXPECT_TRUE(sheetWidget->isVisible());
+    EXPECT_EQ(sheetWidget->parentWidget(), window.get());
+    EXPECT_EQ(sheetWidget->windowModality(), Qt::WindowModal);
+
+    type(sheet, "IBantSizeField", "9");
+    click(sheet, "saveButton");
+    EXPECT_FALSE(sheetWidget->isVisible());
+    EXPECT_NE(storeFile("crawlgrid").find("antSize=9\n"), std::string::npos);
+    // The running preview took the new cell size: its sheet refills from its memory.
+    window->preview()->view().configureSheet();
+    EXPECT_EQ(text(sheet, "IBantSizeField"), "9");
+}
+
+TEST_F(SettingsWindowTest, TestRunsTheSelectedModule)
+{
+    window->selectModule(indexOf("astrowhirl"));
+    QTest::mouseClick(button("test"), Qt::LeftButton);
+    EXPECT_EQ(tested, std::vector<std::string>{"astrowhirl"});
+}
+
+}
