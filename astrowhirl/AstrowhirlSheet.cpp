@@ -43,10 +43,7 @@ void AstrowhirlView::connectSheet(SheetConnector& connector)
     connector.outlet("IBimages", IBimages);
     connector.outlet("IBmainScreenOnly", IBmainScreenOnly);
     connector.outlet("IBUpdatesInfo", IBUpdatesInfo);
-    connector.action("updateConfigureSheet:", [this](void* sender) { updateConfigureSheet(sender); });
-    connector.action("closeSheet_save:", [this](void* sender) { closeSheet_save(sender); });
-    connector.action("closeSheet_cancel:", [this](void* sender) { closeSheet_cancel(sender); });
-    connector.action("checkUpdates:", [this](void* sender) { checkUpdates(sender); });
+    connectSheetActions(connector, *this);
 }
 
 // Fills the sheet from the view's fields every time it is asked for.

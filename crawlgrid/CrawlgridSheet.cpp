@@ -62,10 +62,7 @@ void Crawlgrid::connectSheet(SheetConnector& connector)
     connector.outlet("IBstartColor", IBstartColor);
     connector.outlet("IBendColor", IBendColor);
     connector.outlet("IBtorusMode", IBtorusMode);
-    connector.action("updateConfigureSheet:", [this](void* sender) { updateConfigureSheet(sender); });
-    connector.action("closeSheet_save:", [this](void* sender) { closeSheet_save(sender); });
-    connector.action("closeSheet_cancel:", [this](void* sender) { closeSheet_cancel(sender); });
-    connector.action("checkUpdates:", [this](void* sender) { checkUpdates(sender); });
+    connectSheetActions(connector, *this);
 }
 
 // Fills the sheet from the settings in memory (not from the store) every time it is asked for.

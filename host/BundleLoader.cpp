@@ -167,7 +167,9 @@ LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))
     std::error_code error;
     if (!fs::is_regular_file(file, error))
         throw UsageError(oneLine(info_.moduleName + ": the bundle's library " + file + " is missing"));
-    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: a module keeps state in statics (an erase in progress, its buffers) that
+    // must stay reachable, and valid, until the process ends.
+    handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* reason = dlerror();
         throw UsageError(oneLine(info_.moduleName + ": cannot load " + file + ": " + (reason ? reason : "unknown error")));

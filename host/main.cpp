@@ -35,7 +35,9 @@ const CommandEntry commands[] = {
      "defaults delete MODULE [KEY]\n"
      "                         a module's settings store; without a type a value is stored as typed"},
     {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
-    {"check-updates", checkUpdatesCommand, "check-updates MODULE     whether a newer version of the module exists"},
+    {"check-updates", checkUpdatesCommand,
+     "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
+     "                         says it (exit status 0 up to date, 3 newer version, 1 no answer)"},
 };
 
 void printUsage(std::FILE* to)

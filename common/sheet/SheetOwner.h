@@ -43,6 +43,16 @@ private:
     std::unique_ptr<SheetWindow> loadedSheet_;
 };
 
+// The four actions every options sheet sends, to the view's methods of the same names.
+template<class View>
+void connectSheetActions(SheetConnector& connector, View& view)
+{
+    connector.action("updateConfigureSheet:", [&view](void* sender) { view.updateConfigureSheet(sender); });
+    connector.action("closeSheet_save:", [&view](void* sender) { view.closeSheet_save(sender); });
+    connector.action("closeSheet_cancel:", [&view](void* sender) { view.closeSheet_cancel(sender); });
+    connector.action("checkUpdates:", [&view](void* sender) { view.checkUpdates(sender); });
+}
+
 // Loads Resources/<name>.ui of the bundle that holds the owner's class, once per owner: later
 // calls return the sheet already loaded. Every outlet and action the owner names must be in
 // the file with the right kind of widget; otherwise nothing is connected, the problem is

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #ifndef SAVER_VERSION_URL
 #error "SAVER_VERSION_URL must name the version database"
@@ -40,11 +41,10 @@ std::string VersionCheck::messageForDocument(const std::string& document, const 
         return couldNotConnect;
     plist_t entry = plist_dict_get_item(parsed, moduleName.c_str());
     if (entry && plist_get_node_type(entry) == PLIST_STRING) {
-        char* text = nullptr;
-        plist_get_string_val(entry, &text);
-        const bool same = text && version == text;
-        std::free(text);
-        if (same)
+        // By pointer and length: a string holding a NUL byte makes plist_get_string_val abort.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(entry, &length);
+        if (text && std::string_view(text, length) == version)
             return upToDate;
     }
     return newVersionAvailable;

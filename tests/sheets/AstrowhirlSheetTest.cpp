@@ -40,13 +40,7 @@ protected:
         return sheet;
     }
 
-    std::string storeFile() const
-    {
-        std::ifstream file(settingsFile());
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string storeFile() const { return fileBytes(settingsFile()); }
 
     // The knob dragged to `value`, as the user would.
     static void drag(Window* sheet, const char* name, int value)

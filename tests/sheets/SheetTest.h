@@ -72,6 +72,14 @@ inline void choose(Window* sheet, const char* name, int index)
         QTest::keyClick(box, Qt::Key_Down);
 }
 
+inline std::string fileBytes(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
 }  // namespace sheetui
 
 // Sheets of real views on a settings store in a fresh temporary folder and a clock the test
@@ -95,13 +103,7 @@ protected:
         std::filesystem::remove_all(configDir);
     }
 
-    std::string storeFile(const char* module) const
-    {
-        std::ifstream file(configDir + "/" + module + ".ini");
-        std::stringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
+    std::string storeFile(const char* module) const { return sheetui::fileBytes(configDir + "/" + module + ".ini"); }
 
     std::string configDir;
     std::time_t now = 1000000;

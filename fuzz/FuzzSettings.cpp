@@ -1,0 +1,53 @@
+// A module's settings file holding any bytes: reading it never fails the process, and a value
+// saved over it reads back from the file afterwards.
+#include "Log.h"
+#include "ScreenSaverDefaults.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+std::string configDir;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char pattern[] = "/tmp/saverhost-fuzz-settings-XXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    configDir = pattern;
+    ScreenSaverDefaults::setConfigDirectory(configDir);
+    LogForTests::captureWith([](const std::string&) {});
+    std::atexit([] { std::filesystem::remove_all(configDir); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string file = configDir + "/fuzzed.ini";
+    if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
+        std::fwrite(data, 1, size, out);
+        std::fclose(out);
+    }
+    ScreenSaverDefaults::resetAllForTests();
+    ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");
+    for (const char* key : {"version", "antSize", "zoom", "viewAnt", "startColor.hue", "image"}) {
+        (void)store->stringForKey(key);
+        (void)store->integerForKey(key);
+        (void)store->floatForKey(key);
+        (void)store->boolForKey(key);
+    }
+    store->setInteger(42, "antSize");
+    store->setObject("a, b = \"c\"", "image");
+    if (!store->synchronize())
+        std::abort();
+
+    ScreenSaverDefaults::resetAllForTests();
+    store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");
+    if (store->integerForKey("antSize") != 42 || store->stringForKey("image") != "a, b = \"c\"")
+        std::abort();
+    ScreenSaverDefaults::resetAllForTests();
+    return 0;
+}

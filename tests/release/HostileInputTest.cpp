@@ -1,0 +1,42 @@
+#include "version/VersionCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string bytesOf(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The fuzzers' seeds, with the inputs they once crashed on, run in every build: each version
+// database gives one of the three messages.
+TEST(HostileInputTest, EveryVersionSeedGivesOneOfTheThreeMessages)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SAVER_FUZZ_CORPUS "/version")) {
+        const std::string message = VersionCheck::messageForDocument(bytesOf(entry.path()), "crawlgrid", "1.0.2");
+        EXPECT_TRUE(message == VersionCheck::couldNotConnect || message == VersionCheck::upToDate ||
+                    message == VersionCheck::newVersionAvailable)
+            << entry.path() << ": " << message;
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
+}
+
+TEST(HostileInputTest, VersionStringHoldingANulByteIsNotTheRelease)
+{
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                 "<key>crawlgrid</key><string>1.0.2" + std::string(1, '\0') +
+                                 "x</string></dict></plist>";
+    EXPECT_EQ(VersionCheck::messageForDocument(document, "crawlgrid", "1.0.2"), VersionCheck::newVersionAvailable);
+}
+
+}  // namespace
