@@ -49,11 +49,20 @@ void ColorWell::setColor(const Color& color)
     showSwatch();
 }
 
+// A disabled well shows its colour faded towards the window's background, as a disabled
+// control should look, while keeping the colour itself.
 void ColorWell::showSwatch()
 {
-    if (auto* button = impl_->as<QAbstractButton>())
-        button->setStyleSheet(
-            QStringLiteral("QAbstractButton { background-color: %1; border: 1px solid palette(mid); }"
-                           "QAbstractButton:disabled { border: 1px dashed palette(mid); }")
-                .arg(toQColor(color_).name()));
+    auto* button = impl_->as<QAbstractButton>();
+    if (!button)
+        return;
+    const QColor shown = toQColor(color_);
+    const QColor background = button->palette().color(QPalette::Window);
+    auto half = [](float a, float b) { return (a + b) / 2; };
+    const QColor faded = QColor::fromRgbF(half(shown.redF(), background.redF()), half(shown.greenF(), background.greenF()),
+                                          half(shown.blueF(), background.blueF()));
+    button->setStyleSheet(
+        QStringLiteral("QAbstractButton { background-color: %1; border: 1px solid palette(dark); }"
+                       "QAbstractButton:disabled { background-color: %2; border: 1px dashed palette(mid); }")
+            .arg(shown.name(), faded.name()));
 }

@@ -79,6 +79,8 @@ void SettingsWindow::selectModule(int index)
         }
     } else if (index >= 0 && index < int(modules_.size())) {
         status_->setText(QString::fromStdString(oneLine(modules_[index].problem)));
+    } else if (modules_.empty()) {
+        status_->setText("No screen savers are installed.");
     }
     optionsButton_->setEnabled(preview_ && preview_->view().hasConfigureSheet());
     testButton_->setEnabled(preview_ != nullptr);

@@ -15,13 +15,13 @@ struct Outcome {
     std::string output;
 };
 
-// saverhost check-updates MODULE, with the version database at `url`, on this build's bundles.
-Outcome checkUpdates(const std::string& module, const std::string& url)
+// saverhost with these words, the version database at `url`, on this build's bundles.
+Outcome saverhost(const std::string& words, const std::string& url)
 {
     setenv("SAVERHOST_VERSION_URL", url.c_str(), 1);
     setenv("SAVERHOST_SAVERS", SAVER_BUNDLE_BUILD_DIR, 1);
     Outcome run;
-    FILE* pipe = popen((std::string(SAVERHOST_BINARY) + " check-updates " + module + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((std::string(SAVERHOST_BINARY) + " " + words + " 2>&1").c_str(), "r");
     char buffer[256];
     while (pipe && fgets(buffer, sizeof buffer, pipe))
         run.output += buffer;
@@ -30,6 +30,11 @@ Outcome checkUpdates(const std::string& module, const std::string& url)
     unsetenv("SAVERHOST_VERSION_URL");
     unsetenv("SAVERHOST_SAVERS");
     return run;
+}
+
+Outcome checkUpdates(const std::string& module, const std::string& url)
+{
+    return saverhost("check-updates " + module, url);
 }
 
 std::string database(const char* crawlgrid)
@@ -58,11 +63,14 @@ TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
     EXPECT_EQ(refused.status, 1);
 }
 
-TEST(CheckUpdatesCommand, UnknownModuleIsBadInput)
+TEST(SettingsCommands, UnknownModuleIsBadInput)
 {
-    const Outcome run = checkUpdates("nosuchsaver", "http://127.0.0.1:1/saversVersions.plist");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("nosuchsaver"), std::string::npos) << run.output;
+    for (const char* words : {"check-updates nosuchsaver", "settings nosuchsaver", "check-updates",
+                              "settings crawlgrid astrowhirl"}) {
+        const Outcome run = saverhost(words, "http://127.0.0.1:1/saversVersions.plist");
+        EXPECT_EQ(run.status, 2) << words;
+        EXPECT_NE(run.output.find("saverhost: "), std::string::npos) << words << ": " << run.output;
+    }
 }
 
 }
