@@ -2,6 +2,7 @@
 
 #include "DamageTracker.h"
 #include "Log.h"
+#include "StoredPixel.h"
 
 #include <cairo.h>
 
@@ -16,20 +17,6 @@ double unit(double value)
 {
     return value > 0 ? std::min(value, 1.0) : 0.0;
 }
-
-// The 8-bit channel Cairo stores for a colour channel: it rounds the double to 16 bits and
-// keeps the high byte. Colour components are always within [0, 1].
-std::uint32_t cairoChannel(double value)
-{
-    return static_cast<std::uint32_t>(value * 65535.0 + 0.5) >> 8;
-}
-
-std::uint32_t opaquePixel(const Color& color)
-{
-    return kOpaqueBlack | cairoChannel(color.redComponent()) << 16 | cairoChannel(color.greenComponent()) << 8
-        | cairoChannel(color.blueComponent());
-}
-
 
 bool finite(Point p)
 {
@@ -80,10 +67,16 @@ struct Canvas::Impl {
     unsigned char* data = nullptr;
     int width = 0, height = 0, stride = 0;
     // Cairo and direct writes share the buffer: Cairo must be flushed before the pixels are
-    // touched and told after they were, but only when the other side last used them.
-    bool cairoDrew = false;
-    bool pixelsWritten = false;
+    // touched and told after they were, but only when the other side last used them. The
+    // target's `direct` says which side that was.
+    PixelTarget* target = nullptr;
     DamageTracker damage;
+
+    void attach(PixelTarget& pixelTarget)
+    {
+        target = &pixelTarget;
+        damage.attach(pixelTarget.damage);
+    }
 
     void adopt(Surface surface)
     {
@@ -96,17 +89,36 @@ struct Canvas::Impl {
         width = cairo_image_surface_get_width(s.surface);
         height = cairo_image_surface_get_height(s.surface);
         stride = cairo_image_surface_get_stride(s.surface);
-        cairoDrew = pixelsWritten = false;
+        target->pixels = reinterpret_cast<std::uint32_t*>(data);
+        target->pitch = stride / 4;
+        target->width = width;
+        target->height = height;
+        setDirect(true);
         damage.reset(width, height);
         if (width > 0 && height > 0)
             damage.add({0, 0, width, height});
     }
 
+    void setDirect(bool direct)
+    {
+        target->direct = direct;
+        target->ready = direct && target->opaque;
+    }
+
     void releaseToPixels()
     {
-        if (cairoDrew) {
+        if (!target->direct) {
             cairo_surface_flush(s.surface);
-            cairoDrew = false;
+            setDirect(true);
+        }
+    }
+
+    // Before Cairo draws or reads: it must know the pixels changed behind its back.
+    void releaseToCairo()
+    {
+        if (target->direct) {
+            cairo_surface_mark_dirty(s.surface);
+            setDirect(false);
         }
     }
 
@@ -116,7 +128,6 @@ struct Canvas::Impl {
     __attribute__((optimize("no-tree-vectorize"))) void fillPixels(PixelRect rect, std::uint32_t pixel)
     {
         releaseToPixels();
-        pixelsWritten = true;
         const int pitch = stride / 4, columns = rect.width, rows = rect.height;
         std::uint32_t* line = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
         if (columns >= 16) {
@@ -138,11 +149,7 @@ struct Canvas::Impl {
 
     cairo_t* beginCairo(const Color& color, bool antialias)
     {
-        if (pixelsWritten) {
-            cairo_surface_mark_dirty(s.surface);
-            pixelsWritten = false;
-        }
-        cairoDrew = true;
+        releaseToCairo();
         cairo_set_source_rgba(s.cr, unit(color.redComponent()), unit(color.greenComponent()),
                               unit(color.blueComponent()), unit(color.alphaComponent()));
         cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -256,6 +263,7 @@ struct Canvas::Impl {
 
 Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
 {
+    impl_->attach(context_.pixelTarget());
     impl_->adopt(makeSurface(width, height));
 }
 
@@ -368,7 +376,6 @@ const std::uint32_t* Canvas::row(int y) const
 std::uint32_t* Canvas::mutableRow(int y)
 {
     impl_->releaseToPixels();
-    impl_->pixelsWritten = true;
     return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
 
@@ -400,10 +407,6 @@ void Canvas::markDirty(PixelRect rect)
 
 bool Canvas::writePNG(const char* path) const
 {
-    impl_->releaseToPixels();
-    if (impl_->pixelsWritten) {
-        cairo_surface_mark_dirty(impl_->s.surface);
-        impl_->pixelsWritten = false;
-    }
+    impl_->releaseToCairo();
     return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
 }
