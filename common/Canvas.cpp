@@ -23,6 +23,22 @@ bool finite(Point p)
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
+// Cairo keeps device coordinates in 24.8 fixed point, rounded to nearest.
+constexpr double kFixedLimit = 1 << 22;  // well inside its range
+
+long long toFixed(double value)
+{
+    return std::llrint(value * 256);
+}
+
+// Aliased, Cairo covers the pixels whose centres lie inside an edge, and at an exact half takes
+// the pixel after a leading edge but not the one after a trailing edge: the index of the first
+// pixel at or after the fixed-point edge.
+long long pixelEdge(long long fixed)
+{
+    return (fixed + 127) >> 8;
+}
+
 // A context drawing in view coordinates: origin at the bottom-left, y up.
 cairo_t* viewContext(cairo_surface_t* surface)
 {
@@ -198,6 +214,31 @@ struct Canvas::Impl {
         damageViewBox(x0, y0, x1, y1);
     }
 
+    // An aliased stroke of a horizontal or vertical line: with butt caps, the rectangle of the
+    // line's length by its width, rasterised as Cairo does, written straight into the buffer.
+    // False for coordinates too far out to reason about in Cairo's fixed point.
+    bool strokeStraight(Point from, Point to, double lineWidth, std::uint32_t pixel)
+    {
+        const double limit = kFixedLimit;
+        if (std::max({std::abs(from.x), std::abs(from.y), std::abs(to.x), std::abs(to.y), lineWidth}) >= limit)
+            return false;
+        // Device space: y flipped, as the context's matrix does before Cairo rounds to fixed point.
+        const long long ax = toFixed(from.x), bx = toFixed(to.x);
+        const long long ay = toFixed(height - from.y), by = toFixed(height - to.y);
+        const long long half = toFixed(lineWidth / 2);
+        long long x0, x1, y0, y1;
+        if (from.y == to.y) {
+            x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = ay - half, y1 = ay + half;
+        } else {
+            x0 = ax - half, x1 = ax + half, y0 = std::min(ay, by), y1 = std::max(ay, by);
+        }
+        const long long left = std::max(pixelEdge(x0), 0LL), right = std::min(pixelEdge(x1), 0LL + width);
+        const long long top = std::max(pixelEdge(y0), 0LL), bottom = std::min(pixelEdge(y1), 0LL + height);
+        if (left < right && top < bottom)
+            fillPixels({int(left), int(top), int(right - left), int(bottom - top)}, pixel);
+        return true;
+    }
+
     // Damage of a view-space box [x0, x1) x [y0, y1), grown to whole pixels and clipped.
     void damageViewBox(double x0, double y0, double x1, double y1)
     {
@@ -335,6 +376,9 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
         return;
     Impl& d = *impl_;
     const double width = std::max(lineWidth, 0.0);
+    if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
+        && d.strokeStraight(from, to, width, opaquePixel(color)))
+        return;
     cairo_t* cr = d.beginCairo(color, antialias);
     cairo_new_path(cr);
     cairo_move_to(cr, from.x, from.y);
