@@ -7,10 +7,9 @@ namespace {
 double defaultWidth = 1.0;
 }
 
-void BezierPath::fillRect(Rect rect)
+void BezierPath::fillRectIn(GraphicsContext& context, const Rect& rect)
 {
-    if (GraphicsContext* context = GraphicsContext::currentContext())
-        context->canvas().fillRect(rect, context->color(), context->shouldAntialias());
+    context.canvas().fillRect(rect, context.color(), context.shouldAntialias());
 }
 
 void BezierPath::strokeLineFromPoint(Point from, Point to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Geometry.h"
+#include "GraphicsContext.h"
 
 #include <vector>
 
@@ -10,7 +11,13 @@ class BezierPath {
 public:
     static BezierPath bezierPath() { return BezierPath(); }
 
-    static void fillRect(Rect rect);
+    // Small whole-pixel rectangles are filled right here; everything else out of line.
+    static void fillRect(const Rect& rect)
+    {
+        if (GraphicsContext* context = GraphicsContext::currentContext())
+            if (!context->pixelTarget().fillWholePixels(rect))
+                fillRectIn(*context, rect);
+    }
     static void strokeLineFromPoint(Point from, Point to);
     static double defaultLineWidth();
     static void setDefaultLineWidth(double width);
@@ -34,6 +41,8 @@ public:
     const std::vector<Element>& elements() const { return elements_; }
 
 private:
+    static void fillRectIn(GraphicsContext& context, const Rect& rect);
+
     std::vector<Element> elements_;
     double lineWidth_ = -1.0;  // negative: not set
 };

@@ -2,6 +2,7 @@
 
 #include "DamageTracker.h"
 #include "Log.h"
+#include "StoredPixel.h"
 
 #include <cairo.h>
 
@@ -17,23 +18,25 @@ double unit(double value)
     return value > 0 ? std::min(value, 1.0) : 0.0;
 }
 
-// The 8-bit channel Cairo stores for a colour channel: it rounds the double to 16 bits and
-// keeps the high byte. Colour components are always within [0, 1].
-std::uint32_t cairoChannel(double value)
-{
-    return static_cast<std::uint32_t>(value * 65535.0 + 0.5) >> 8;
-}
-
-std::uint32_t opaquePixel(const Color& color)
-{
-    return kOpaqueBlack | cairoChannel(color.redComponent()) << 16 | cairoChannel(color.greenComponent()) << 8
-        | cairoChannel(color.blueComponent());
-}
-
-
 bool finite(Point p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Cairo keeps device coordinates in 24.8 fixed point, rounded to nearest.
+constexpr double kFixedLimit = 1 << 22;  // well inside its range
+
+long long toFixed(double value)
+{
+    return std::llrint(value * 256);
+}
+
+// Aliased, Cairo covers the pixels whose centres lie inside an edge, and at an exact half takes
+// the pixel after a leading edge but not the one after a trailing edge: the index of the first
+// pixel at or after the fixed-point edge.
+long long pixelEdge(long long fixed)
+{
+    return (fixed + 127) >> 8;
 }
 
 // A context drawing in view coordinates: origin at the bottom-left, y up.
@@ -80,10 +83,16 @@ struct Canvas::Impl {
     unsigned char* data = nullptr;
     int width = 0, height = 0, stride = 0;
     // Cairo and direct writes share the buffer: Cairo must be flushed before the pixels are
-    // touched and told after they were, but only when the other side last used them.
-    bool cairoDrew = false;
-    bool pixelsWritten = false;
+    // touched and told after they were, but only when the other side last used them. The
+    // target's `direct` says which side that was.
+    PixelTarget* target = nullptr;
     DamageTracker damage;
+
+    void attach(PixelTarget& pixelTarget)
+    {
+        target = &pixelTarget;
+        damage.attach(pixelTarget.damage);
+    }
 
     void adopt(Surface surface)
     {
@@ -96,17 +105,36 @@ struct Canvas::Impl {
         width = cairo_image_surface_get_width(s.surface);
         height = cairo_image_surface_get_height(s.surface);
         stride = cairo_image_surface_get_stride(s.surface);
-        cairoDrew = pixelsWritten = false;
+        target->pixels = reinterpret_cast<std::uint32_t*>(data);
+        target->pitch = stride / 4;
+        target->width = width;
+        target->height = height;
+        setDirect(true);
         damage.reset(width, height);
         if (width > 0 && height > 0)
             damage.add({0, 0, width, height});
     }
 
+    void setDirect(bool direct)
+    {
+        target->direct = direct;
+        target->ready = direct && target->opaque;
+    }
+
     void releaseToPixels()
     {
-        if (cairoDrew) {
+        if (!target->direct) {
             cairo_surface_flush(s.surface);
-            cairoDrew = false;
+            setDirect(true);
+        }
+    }
+
+    // Before Cairo draws or reads: it must know the pixels changed behind its back.
+    void releaseToCairo()
+    {
+        if (target->direct) {
+            cairo_surface_mark_dirty(s.surface);
+            setDirect(false);
         }
     }
 
@@ -116,7 +144,6 @@ struct Canvas::Impl {
     __attribute__((optimize("no-tree-vectorize"))) void fillPixels(PixelRect rect, std::uint32_t pixel)
     {
         releaseToPixels();
-        pixelsWritten = true;
         const int pitch = stride / 4, columns = rect.width, rows = rect.height;
         std::uint32_t* line = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
         if (columns >= 16) {
@@ -138,11 +165,7 @@ struct Canvas::Impl {
 
     cairo_t* beginCairo(const Color& color, bool antialias)
     {
-        if (pixelsWritten) {
-            cairo_surface_mark_dirty(s.surface);
-            pixelsWritten = false;
-        }
-        cairoDrew = true;
+        releaseToCairo();
         cairo_set_source_rgba(s.cr, unit(color.redComponent()), unit(color.greenComponent()),
                               unit(color.blueComponent()), unit(color.alphaComponent()));
         cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
@@ -189,6 +212,31 @@ struct Canvas::Impl {
         cairo_fill(cr);
         endCairo();
         damageViewBox(x0, y0, x1, y1);
+    }
+
+    // An aliased stroke of a horizontal or vertical line: with butt caps, the rectangle of the
+    // line's length by its width, rasterised as Cairo does, written straight into the buffer.
+    // False for coordinates too far out to reason about in Cairo's fixed point.
+    bool strokeStraight(Point from, Point to, double lineWidth, std::uint32_t pixel)
+    {
+        const double limit = kFixedLimit;
+        if (std::max({std::abs(from.x), std::abs(from.y), std::abs(to.x), std::abs(to.y), lineWidth}) >= limit)
+            return false;
+        // Device space: y flipped, as the context's matrix does before Cairo rounds to fixed point.
+        const long long ax = toFixed(from.x), bx = toFixed(to.x);
+        const long long ay = toFixed(height - from.y), by = toFixed(height - to.y);
+        const long long half = toFixed(lineWidth / 2);
+        long long x0, x1, y0, y1;
+        if (from.y == to.y) {
+            x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = ay - half, y1 = ay + half;
+        } else {
+            x0 = ax - half, x1 = ax + half, y0 = std::min(ay, by), y1 = std::max(ay, by);
+        }
+        const long long left = std::max(pixelEdge(x0), 0LL), right = std::min(pixelEdge(x1), 0LL + width);
+        const long long top = std::max(pixelEdge(y0), 0LL), bottom = std::min(pixelEdge(y1), 0LL + height);
+        if (left < right && top < bottom)
+            fillPixels({int(left), int(top), int(right - left), int(bottom - top)}, pixel);
+        return true;
     }
 
     // Damage of a view-space box [x0, x1) x [y0, y1), grown to whole pixels and clipped.
@@ -256,6 +304,7 @@ struct Canvas::Impl {
 
 Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
 {
+    impl_->attach(context_.pixelTarget());
     impl_->adopt(makeSurface(width, height));
 }
 
@@ -327,6 +376,9 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
         return;
     Impl& d = *impl_;
     const double width = std::max(lineWidth, 0.0);
+    if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
+        && d.strokeStraight(from, to, width, opaquePixel(color)))
+        return;
     cairo_t* cr = d.beginCairo(color, antialias);
     cairo_new_path(cr);
     cairo_move_to(cr, from.x, from.y);
@@ -368,7 +420,6 @@ const std::uint32_t* Canvas::row(int y) const
 std::uint32_t* Canvas::mutableRow(int y)
 {
     impl_->releaseToPixels();
-    impl_->pixelsWritten = true;
     return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
 
@@ -400,10 +451,6 @@ void Canvas::markDirty(PixelRect rect)
 
 bool Canvas::writePNG(const char* path) const
 {
-    impl_->releaseToPixels();
-    if (impl_->pixelsWritten) {
-        cairo_surface_mark_dirty(impl_->s.surface);
-        impl_->pixelsWritten = false;
-    }
+    impl_->releaseToCairo();
     return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
 }

@@ -4,17 +4,11 @@
 #include "Color.h"
 #include "Geometry.h"
 #include "GraphicsContext.h"
+#include "PixelTarget.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-// Pixel rectangle in buffer coordinates (origin top-left, y down), as the host presents it.
-struct PixelRect {
-    int x = 0, y = 0, width = 0, height = 0;
-    bool isEmpty() const { return width <= 0 || height <= 0; }
-    bool operator==(const PixelRect&) const = default;
-};
 
 // A view's picture: a Cairo image surface (32-bit ARGB, always opaque, rows top to bottom) that
 // keeps its content between frames, with the y axis flipped to view coordinates. Records the

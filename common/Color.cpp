@@ -41,6 +41,7 @@ Hsv hsvFromRgb(double r, double g, double b)
 Color Color::colorWithCalibratedHue(double hue, double saturation, double brightness, double alpha)
 {
     Color c;
+    c.madeFromHsb_ = true;
     c.hue_ = unit(hue);
     c.saturation_ = unit(saturation);
     c.brightness_ = unit(brightness);
@@ -70,10 +71,6 @@ Color Color::colorWithCalibratedRed(double red, double green, double blue, doubl
     c.green_ = unit(green);
     c.blue_ = unit(blue);
     c.alpha_ = unit(alpha);
-    const Hsv hsv = hsvFromRgb(c.red_, c.green_, c.blue_);
-    c.hue_ = hsv.hue;
-    c.saturation_ = hsv.saturation;
-    c.brightness_ = hsv.brightness;
     return c;
 }
 
@@ -93,6 +90,28 @@ Color Color::blendedColorWithFraction(double fraction, const Color& other) const
     auto mix = [f](double a, double b) { return (1 - f) * a + f * b; };
     return colorWithCalibratedRed(mix(red_, other.red_), mix(green_, other.green_), mix(blue_, other.blue_),
                                   mix(alpha_, other.alpha_));
+}
+
+double Color::hueComponent() const
+{
+    return madeFromHsb_ ? hue_ : hsvFromRgb(red_, green_, blue_).hue;
+}
+
+double Color::saturationComponent() const
+{
+    return madeFromHsb_ ? saturation_ : hsvFromRgb(red_, green_, blue_).saturation;
+}
+
+double Color::brightnessComponent() const
+{
+    return madeFromHsb_ ? brightness_ : hsvFromRgb(red_, green_, blue_).brightness;
+}
+
+bool Color::operator==(const Color& other) const
+{
+    return red_ == other.red_ && green_ == other.green_ && blue_ == other.blue_ && alpha_ == other.alpha_
+        && hueComponent() == other.hueComponent() && saturationComponent() == other.saturationComponent()
+        && brightnessComponent() == other.brightnessComponent();
 }
 
 void Color::set() const

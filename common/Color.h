@@ -19,13 +19,15 @@ public:
     double greenComponent() const { return green_; }
     double blueComponent() const { return blue_; }
     double alphaComponent() const { return alpha_; }
-    double hueComponent() const { return hue_; }
-    double saturationComponent() const { return saturation_; }
-    double brightnessComponent() const { return brightness_; }
+    // Worked out from the RGB when asked, unless the colour was made from them.
+    double hueComponent() const;
+    double saturationComponent() const;
+    double brightnessComponent() const;
 
-    bool operator==(const Color&) const = default;
+    bool operator==(const Color& other) const;
 
 private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 1;
-    double hue_ = 0, saturation_ = 0, brightness_ = 0;
+    double hue_ = 0, saturation_ = 0, brightness_ = 0;  // only when madeFromHsb_
+    bool madeFromHsb_ = false;
 };

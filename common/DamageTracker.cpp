@@ -54,37 +54,46 @@ int nextBit(const std::uint64_t* row, int from, int limit, bool set)
 }
 }
 
+void DamageTracker::attach(DamageLog& log)
+{
+    log_ = &log;
+    log.rects = exact_.data();
+    log.capacity = kExact;
+    reset(width_, height_);
+}
+
 void DamageTracker::reset(int width, int height)
 {
     width_ = width;
     height_ = height;
-    count_ = 0;
-    tiled_ = false;
     tilesAcross_ = (width + (1 << kTileShift) - 1) >> kTileShift;
     tilesDown_ = (height + (1 << kTileShift) - 1) >> kTileShift;
     wordsPerRow_ = (tilesAcross_ + 63) / 64;
     tiles_.assign(static_cast<std::size_t>(wordsPerRow_) * tilesDown_, 0);
-    firstTileRow_ = tilesDown_;
-    lastTileRow_ = -1;
+    log_->count = 0;
+    log_->tiles = nullptr;
+    log_->wordsPerRow = wordsPerRow_;
 }
 
-// The last rectangle grows when the new one covers it or lines up with it.
-bool DamageTracker::extendLast(const PixelRect& rect)
+void DamageTracker::add(const PixelRect& rect)
 {
-    PixelRect& last = exact_[count_ - 1];
-    if (contains(rect, last) || formRectangle(last, rect)) {
-        last = united(last, rect);
-        return true;
+    DamageLog& log = *log_;
+    if (log.count < log.capacity) {
+        log.rects[log.count++] = rect;
+        return;
     }
-    return false;
+    if (!log.tiles)
+        switchToTiles();
+    markTiles(rect);
 }
 
+// The list is full: its rectangles go into the bitmap, and the list stays full so that every
+// later rectangle goes there too.
 void DamageTracker::switchToTiles()
 {
-    tiled_ = true;
-    for (int i = 0; i < count_; ++i)
+    for (int i = 0; i < log_->count; ++i)
         markTiles(exact_[i]);
-    count_ = 0;
+    log_->tiles = tiles_.data();
 }
 
 void DamageTracker::markTiles(const PixelRect& rect)
@@ -101,21 +110,17 @@ void DamageTracker::markTiles(const PixelRect& rect)
         for (int ty = ty0; ty <= ty1; ++ty)
             setBits(tileRow(ty), tx0, tx1);
     }
-    firstTileRow_ = std::min(firstTileRow_, ty0);
-    lastTileRow_ = std::max(lastTileRow_, ty1);
 }
 
 std::vector<PixelRect> DamageTracker::take()
 {
     std::vector<PixelRect> result;
-    if (!tiled_) {
-        // Later rectangles that lie inside earlier ones add nothing.
-        for (int i = 0; i < count_; ++i)
-            if (std::none_of(result.begin(), result.end(), [&](const PixelRect& r) { return contains(r, exact_[i]); }))
-                result.push_back(exact_[i]);
-        count_ = 0;
+    if (!log_->tiles) {
+        result = exactList();
+        log_->count = 0;
         return result;
     }
+    findTileRows();
     collectRuns();
     if (static_cast<int>(runs_.size()) <= kMaxRects) {
         result.reserve(runs_.size());
@@ -127,10 +132,51 @@ std::vector<PixelRect> DamageTracker::take()
     if (lastTileRow_ >= firstTileRow_)
         std::memset(tileRow(firstTileRow_), 0,
                     sizeof(std::uint64_t) * static_cast<std::size_t>(lastTileRow_ - firstTileRow_ + 1) * wordsPerRow_);
-    firstTileRow_ = tilesDown_;
-    lastTileRow_ = -1;
-    tiled_ = false;
+    log_->count = 0;
+    log_->tiles = nullptr;
     return result;
+}
+
+// The list without rectangles that lie inside earlier ones, and with a rectangle joined to the
+// one before it when together they form a rectangle. A long list is only checked against the
+// rectangle before, which catches the later fills of one cell.
+std::vector<PixelRect> DamageTracker::exactList() const
+{
+    std::vector<PixelRect> result;
+    const int count = log_->count;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const PixelRect& rect = exact_[i];
+        if (!result.empty()) {
+            PixelRect& last = result.back();
+            if (contains(last, rect))
+                continue;
+            if (contains(rect, last) || formRectangle(last, rect)) {
+                last = united(last, rect);
+                continue;
+            }
+            if (count <= kDeduplicated
+                && std::any_of(result.begin(), result.end(), [&](const PixelRect& r) { return contains(r, rect); }))
+                continue;
+        }
+        result.push_back(rect);
+    }
+    return result;
+}
+
+void DamageTracker::findTileRows()
+{
+    const std::size_t words = static_cast<std::size_t>(wordsPerRow_);
+    auto empty = [&](int ty) {
+        const std::uint64_t* row = tileRow(ty);
+        return std::all_of(row, row + words, [](std::uint64_t w) { return w == 0; });
+    };
+    firstTileRow_ = 0;
+    while (firstTileRow_ < tilesDown_ && empty(firstTileRow_))
+        ++firstTileRow_;
+    lastTileRow_ = tilesDown_ - 1;
+    while (lastTileRow_ >= firstTileRow_ && empty(lastTileRow_))
+        --lastTileRow_;
 }
 
 PixelRect DamageTracker::pixelsOfTiles(int tx0, int ty0, int tx1, int ty1) const

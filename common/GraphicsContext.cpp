@@ -1,15 +1,18 @@
 #include "GraphicsContext.h"
 
-namespace {
-GraphicsContext* current = nullptr;
-}
+#include "StoredPixel.h"
 
-GraphicsContext* GraphicsContext::currentContext()
-{
-    return current;
-}
+GraphicsContext* GraphicsContext::current_ = nullptr;
 
 void GraphicsContext::setCurrentContext(GraphicsContext* context)
 {
-    current = context;
+    current_ = context;
+}
+
+void GraphicsContext::setColor(const Color& color)
+{
+    color_ = color;
+    target_.pixel = opaquePixel(color);
+    target_.opaque = color.alphaComponent() >= 1;
+    target_.ready = target_.opaque && target_.direct;
 }

@@ -14,8 +14,10 @@ std::string configDir;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/saverhost-fuzz-settings-XXXXXX";
-    if (!mkdtemp(pattern))
+    // In memory where there is such a folder: every input is written and saved over twice.
+    const bool shm = std::filesystem::is_directory("/dev/shm");
+    std::string pattern = std::string(shm ? "/dev/shm" : "/tmp") + "/saverhost-fuzz-settings-XXXXXX";
+    if (!mkdtemp(pattern.data()))
         std::abort();
     configDir = pattern;
     ScreenSaverDefaults::setConfigDirectory(configDir);

@@ -40,6 +40,15 @@ struct CairoReference {
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
         cairo_fill(cr);
     }
+    void strokeLine(Point from, Point to, double width, const Color& c)
+    {
+        cairo_set_source_rgba(cr, c.redComponent(), c.greenComponent(), c.blueComponent(), c.alphaComponent());
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_width(cr, width);
+        cairo_move_to(cr, from.x, from.y);
+        cairo_line_to(cr, to.x, to.y);
+        cairo_stroke(cr);
+    }
     std::uint32_t pixelAt(int x, int y)
     {
         cairo_surface_flush(surface);
@@ -117,6 +126,45 @@ TEST(Canvas, WholePixelFillsMatchCairoForEveryChannelValue)
     for (double hue = 0; hue <= 1; hue += 1.0 / 97)
         colors.push_back(Color::colorWithCalibratedHue(hue, 0.8, 0.6, 1));
     expectSameAsCairo({makeRect(1, 1, 1, 1)}, colors, 3, 3);
+}
+
+TEST(Canvas, AliasedStraightStrokesMatchCairo)
+{
+    // Horizontal and vertical lines as the wipes stroke them (through pixel centres, across the
+    // canvas), on pixel edges and exact halves where the rounding rule decides, fractional and
+    // reversed endpoints, off-canvas parts and zero length.
+    struct Line {
+        Point from, to;
+    };
+    const std::vector<Line> lines = {
+        {{0, 4.5}, {12, 4.5}},    {{7.5, 0}, {7.5, 10}},    {{0.5, 0.5}, {11.5, 0.5}}, {{11.5, 9.5}, {0.5, 9.5}},
+        {{2, 3}, {9, 3}},         {{4, 1}, {4, 8}},         {{1.25, 5.75}, {8.6, 5.75}}, {{3.3, 8.9}, {3.3, 0.2}},
+        {{2.5, 6}, {7.5, 6}},     {{6, 2.5}, {6, 7.5}},     {{2.49, 2.51}, {9.51, 2.51}}, {{5.0039, 1}, {5.0039, 9}},
+        {{-5, 7.5}, {30, 7.5}},   {{10.5, -4}, {10.5, 40}}, {{-6, 3.5}, {-1, 3.5}},     {{4.5, 11}, {4.5, 20}},
+        {{0, 0}, {12, 0}},        {{12, 2}, {12, 8}},       {{3, 5.5}, {3, 5.5}},       {{0, 10}, {12, 10}},
+    };
+    const Color colour = Color::colorWithCalibratedHue(0.6, 0.7, 0.9, 1);
+    for (double width : {0.3, 1.0, 2.0, 2.5, 0.0})
+        for (const Line& line : lines) {
+            CurrentCanvas c(12, 10);
+            c.context().setShouldAntialias(false);
+            colour.set();
+            BezierPath::setDefaultLineWidth(width);
+            BezierPath::strokeLineFromPoint(line.from, line.to);
+            BezierPath::setDefaultLineWidth(1);
+            CairoReference reference(12, 10);
+            reference.strokeLine(line.from, line.to, width, colour);
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 12; ++x)
+                    if (c.canvas.pixelAt(x, y) != reference.pixelAt(x, y)) {
+                        ADD_FAILURE() << "line (" << line.from.x << ", " << line.from.y << ") to (" << line.to.x
+                                      << ", " << line.to.y << ") width " << width << " differs at (" << x << ", "
+                                      << y << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs "
+                                      << reference.pixelAt(x, y);
+                        goto next;
+                    }
+        next:;
+        }
 }
 
 TEST(Canvas, FillsMatchCairoOnATableOfRectangles)

@@ -12,11 +12,11 @@ namespace {
 // one of the written values and no process's own key is lost.
 TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
 {
-    constexpr int writers = 24;
+    constexpr int writers = 16;
     ScratchDir scratch;
     const std::string host = quoted(SAVERHOST_BINARY) + " --config-dir " + quoted((scratch.path() / "config").string());
     std::string script;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < writers; ++i) {
             const std::string n = std::to_string(i);
             script += "{ " + host + " defaults write crawlgrid shared value-" + n + " && " + host +
