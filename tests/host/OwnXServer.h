@@ -4,8 +4,8 @@
 
 #include <string>
 
-// An Xvfb of the caller's own, with one screen of `size` ("1440x600"), so that what a test or a
-// benchmark does to its display (monitors, sizes) touches no other. Stopped when this goes.
+// An Xvfb of the test's own, with one screen of `size` ("1440x600"), so that what a test
+// does to its display (monitors, sizes) touches no other. Stopped when this goes.
 class OwnXServer {
 public:
     explicit OwnXServer(const std::string& size);
