@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -65,12 +66,18 @@ int litPixels(Display* display, Drawable drawable, MonitorArea area)
     return lit;
 }
 
+// Each test has an X server of its own: windows of tests running side by side on one display
+// would overlap, take each other's key presses and hide each other's pixels.
 class RunOnDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::getenv("DISPLAY") || !(display = XOpenDisplay(nullptr)))
-            GTEST_SKIP() << "no X display";
+        if (server_.display().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        // The saver, xdotool and this process all talk to the test's own server.
+        setenv("DISPLAY", server_.display().c_str(), 1);
+        display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
     }
     void TearDown() override
     {
@@ -115,6 +122,9 @@ protected:
 
     Display* display = nullptr;
     TempDir config;
+
+private:
+    OwnXServer server_{"1024x768"};
 };
 
 TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
