@@ -8,9 +8,6 @@
 #include "ScreenSaverDefaults.h"
 #include "TGACheck.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace astrotest {
 
@@ -19,19 +16,6 @@ std::vector<std::uint8_t> validTGA(std::uint8_t grey)
     std::vector<std::uint8_t> bytes = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 128, 0, 8, 0};
     bytes.resize(tgaBytesNeeded, grey);
     return bytes;
-}
-
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int red(std::uint32_t p) { return (p >> 16) & 0xFF; }
@@ -64,14 +48,11 @@ void placeStar(AstrowhirlView& view, int index, int r, int g, int b, float angle
 
 void AstrowhirlTest::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "astrowhirl-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
     std::filesystem::create_directories(bundlePath() / "Resources");
     std::filesystem::copy_file(ASTROWHIRL_STAR_TGA, builtInStarPath());
-    std::filesystem::create_directories(root_ / "config");
+    std::filesystem::create_directories(root_.path() / "config");
 
-    ScreenSaverDefaults::setConfigDirectory((root_ / "config").string());
+    ScreenSaverDefaults::setConfigDirectory((root_.path() / "config").string());
     ScreenSaverDefaults::resetAllForTests();
     AstrowhirlView::setBundlePathForTests(bundlePath().string());
     Clock::useFixed(1'000'000'000);
@@ -86,8 +67,6 @@ void AstrowhirlTest::TearDown()
     AstrowhirlView::setBundlePathForTests("");
     ScreenSaverDefaults::resetAllForTests();
     Clock::useLive();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 void AstrowhirlTest::storeCurrentSettings()

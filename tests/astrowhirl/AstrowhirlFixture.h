@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AstrowhirlView.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@ namespace astrotest {
 
 // A 128 x 128 8-bit greyscale TGA with every pixel `grey`, exactly header + pixels long.
 std::vector<std::uint8_t> validTGA(std::uint8_t grey = 255);
-void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 
 // A rendered picture, rows top to bottom, 0xAARRGGBB.
 struct Picture {
@@ -53,11 +52,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    std::filesystem::path bundlePath() const { return root_ / "Astrowhirl.saver"; }
+    std::filesystem::path bundlePath() const { return root_.path() / "Astrowhirl.saver"; }
     std::filesystem::path builtInStarPath() const { return bundlePath() / "Resources" / "star.tga"; }
-    std::filesystem::path imageFolder() const { return root_ / "AstrowhirlImages"; }
-    std::filesystem::path settingsFile() const { return root_ / "config" / "astrowhirl.ini"; }
-    std::filesystem::path tempPath(const std::string& name) const { return root_ / name; }
+    std::filesystem::path imageFolder() const { return root_.path() / "AstrowhirlImages"; }
+    std::filesystem::path settingsFile() const { return root_.path() / "config" / "astrowhirl.ini"; }
+    std::filesystem::path tempPath(const std::string& name) const { return root_.path() / name; }
 
     // Settings as a run of the current version leaves them; tests then change single keys.
     void storeCurrentSettings();
@@ -69,7 +68,7 @@ protected:
     std::vector<std::string> logLines;
 
 private:
-    std::filesystem::path root_;
+    TempDir root_;
 };
 
 }  // namespace astrotest

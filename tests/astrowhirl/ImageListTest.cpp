@@ -64,7 +64,7 @@ TEST_F(ImageListTest, StoredNameSelectsItsImageAndStaysStored)
 {
     addImage("a.tga");
     storeImageName("a");
-    std::vector<std::uint8_t> stored = readFile(settingsFile());
+    const std::string stored = readFile(settingsFile());
 
     auto view = createdView();
     ASSERT_EQ(view->images.size(), 2u);

@@ -57,7 +57,7 @@ TEST_F(SettingsTest, RulesWhenRead)
         storeCurrentSettings();
         c.store(defaults());
         ASSERT_TRUE(defaults().synchronize());
-        std::vector<std::uint8_t> stored = readFile(settingsFile());
+        const std::string stored = readFile(settingsFile());
 
         AstrowhirlView view;
         ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 32, 32), false)) << c.name;

@@ -72,7 +72,7 @@ TEST_F(ViewTest, HostileSelectedImageFallsBackToTheBuiltInStar)
         const char* message;
     };
     const Hostile cases[] = {
-        {"empty", [](auto& p) { writeFile(p, {}); }, " not a valid uncompressed TGA file"},
+        {"empty", [](auto& p) { writeFile(p, ""); }, " not a valid uncompressed TGA file"},
         {"cut", [&](auto& p) { writeFile(p, cut); }, " size does not mach"},
         {"small", [&](auto& p) { writeFile(p, small); }, " Not a valid Texture image (must be 128x128)"},
         {"folder", [](auto& p) { std::filesystem::create_directory(p); }, " not a valid uncompressed TGA file"},

@@ -1,4 +1,5 @@
 #include "FileEnumerator.h"
+#include "Process.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(FileEnumerator, LinkLoopsAreListedButNotFollowed)
 
 TEST(FileEnumerator, UnreadableSubfoldersAreSkipped)
 {
-    TempDir dir;
+    TempDir dir{TempDir::readableByAll};
     fs::create_directories(dir.file("open"));
     fs::create_directories(dir.file("closed/inner"));
     writeFile(dir.file("open/x.tga"), "");

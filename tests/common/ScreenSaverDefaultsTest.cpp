@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "Process.h"
 #include "ScreenSaverDefaults.h"
 #include "TempDir.h"
 
@@ -16,7 +17,7 @@
 namespace {
 class Defaults : public testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir{TempDir::readableByAll};  // the child processes that drop privileges read it
     std::vector<std::string> logged;
 
     void SetUp() override
@@ -280,7 +281,7 @@ TEST_F(Defaults, AModuleNameThatIsNotAFileNameGetsNoFile)
         EXPECT_FALSE(d->synchronize());
         EXPECT_EQ(logged.size(), 2u) << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../escape.ini"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("../escape.ini")));
 }
 
 TEST_F(Defaults, ConfigFolderComesFromTheHostThenTheEnvironment)

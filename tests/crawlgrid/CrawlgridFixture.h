@@ -7,12 +7,11 @@
 #include "Clock.h"
 #include "GraphicsContext.h"
 #include "ScreenSaverDefaults.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,10 +22,7 @@ class CrawlgridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/crawlgrid-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        configDir = dirTemplate;
-        ScreenSaverDefaults::setConfigDirectory(configDir);
+        ScreenSaverDefaults::setConfigDirectory(configDir.str());
         ScreenSaverDefaults::resetAllForTests();
         setClock(1000000);
     }
@@ -37,7 +33,6 @@ protected:
         AllocationForTests::reset();
         Clock::useLive();
         ScreenSaverDefaults::resetAllForTests();
-        std::filesystem::remove_all(configDir);
     }
 
     static ScreenSaverDefaults* store() { return ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
@@ -86,7 +81,7 @@ protected:
         return true;
     }
 
-    std::string configDir;
+    TempDir configDir;
     std::time_t now = 0;
     std::vector<std::unique_ptr<Crawlgrid>> views;
 };

@@ -1,8 +1,6 @@
 #include "CrawlgridFixture.h"
 
 #include <climits>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -11,10 +9,7 @@ using Settings = CrawlgridTest;
 // The first-run values as the store's file holds them.
 void expectStoredDefaults()
 {
-    std::ifstream file(ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid")->filePath());
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_EQ(text.str(),
+    EXPECT_EQ(readFile(ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid")->filePath()),
               "[General]\n"
               "antNumber=2\n"
               "antSize=4\n"

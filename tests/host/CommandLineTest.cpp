@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -16,7 +15,7 @@ struct BadInput {
     std::string message;            // part of the line on stderr
 };
 
-void expectOneErrorLine(const HostResult& result, const std::string& message)
+void expectOneErrorLine(const ProcessResult& result, const std::string& message)
 {
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(result.err.rfind("saverhost: ", 0), 0u) << result.err;
@@ -30,8 +29,8 @@ class CommandLineErrors : public testing::TestWithParam<BadInput> {};
 TEST_P(CommandLineErrors, SayOneLineAndWriteNothing)
 {
     TempDir out, config;
-    std::ofstream(out.path().parent_path() / (out.path().filename().string() + "-file")) << "x";
     const std::string plainFile = out.str() + "-file";
+    writeFile(plainFile, "x");
     std::vector<std::string> args = {"--config-dir", config.str()};
     for (const std::string& word : GetParam().args)
         args.push_back(word == "OUT" ? out.str() : word == "FILE" ? plainFile : word);
@@ -112,13 +111,13 @@ TEST_P(BrokenBundles, AreRefusedInOneLine)
     const fs::path bundle = savers.path() / "Fixture.saver";
     fs::create_directories(bundle);
     if (!broken.manifest.empty())
-        std::ofstream(bundle / "manifest.ini") << broken.manifest;
+        writeFile(bundle / "manifest.ini", broken.manifest);
     if (broken.library == "fixture")
         fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
     else if (broken.library == "nofactory")
         fs::copy_file(NO_FACTORY_LIBRARY, bundle / "libFixtureSaver.so");
     else if (broken.library == "garbage")
-        std::ofstream(bundle / "libFixtureSaver.so") << "not a library\n";
+        writeFile(bundle / "libFixtureSaver.so", "not a library\n");
 
     TempDir config;
     HostProcess host(savers.str());
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(List, ShowsModulesVersionsAndBundles)
 {
     HostProcess host;
-    const HostResult result = host.run({"list"});
+    const ProcessResult result = host.run({"list"});
     EXPECT_EQ(result.status, 0) << result.err;
     std::istringstream lines(result.out);
     std::string header, fixture;
@@ -177,7 +176,7 @@ TEST(List, FirstFolderOfTheSearchPathWins)
     TempDir savers;
     fs::copy(FIXTURE_BUNDLE_DIR, savers.path() / "Fixture.saver", fs::copy_options::recursive);
     HostProcess host(savers.str() + ":" FIXTURE_SAVERS_DIR);
-    const HostResult result = host.run({"list"});
+    const ProcessResult result = host.run({"list"});
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find((savers.path() / "Fixture.saver").string()), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(FIXTURE_BUNDLE_DIR), std::string::npos) << result.out;
@@ -186,14 +185,14 @@ TEST(List, FirstFolderOfTheSearchPathWins)
 TEST(CommonOptions, VersionAndHelp)
 {
     HostProcess host;
-    const HostResult version = host.run({"--version"});
+    const ProcessResult version = host.run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("saverhost ", 0), 0u) << version.out;
-    const HostResult help = host.run({"--help"});
+    const ProcessResult help = host.run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"list", "run MODULE", "render MODULE", "defaults read", "--config-dir"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
-    const HostResult renderHelp = host.run({"render", "--help"});
+    const ProcessResult renderHelp = host.run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--every K"), std::string::npos) << renderHelp.out;
 }

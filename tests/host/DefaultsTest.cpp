@@ -3,27 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 class Defaults : public testing::Test {
 protected:
-    HostResult defaults(std::vector<std::string> args)
+    ProcessResult defaults(std::vector<std::string> args)
     {
         args.insert(args.begin(), "defaults");
         args.insert(args.end(), {"--config-dir", config.str()});
         return host.run(args);
     }
 
-    std::string fileBytes() const
-    {
-        std::ifstream in(config.path() / "fixture.ini", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::string fileBytes() const { return readFile(config.path() / "fixture.ini"); }
 
     TempDir config;
     HostProcess host;
@@ -38,10 +29,10 @@ TEST_F(Defaults, WriteStoresTextOrCheckedValues)
     EXPECT_EQ(defaults({"write", "fixture", "typed", "-07"}).status, 0);
     EXPECT_EQ(fileBytes(), "[General]\nantSize=-12\ntitle=two words\ntorus=true\ntyped=-07\nzoom=0.25\n");
 
-    const HostResult all = defaults({"read", "fixture"});
+    const ProcessResult all = defaults({"read", "fixture"});
     EXPECT_EQ(all.status, 0);
     EXPECT_EQ(all.out, "antSize = -12\ntitle = two words\ntorus = true\ntyped = -07\nzoom = 0.25\n");
-    const HostResult one = defaults({"read", "fixture", "title"});
+    const ProcessResult one = defaults({"read", "fixture", "title"});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, "two words\n");
 }
@@ -57,7 +48,7 @@ TEST_F(Defaults, BadValueLeavesTheFileAsItWas)
 
 TEST_F(Defaults, ReadOfAnAbsentKeyFailsWithStatusOne)
 {
-    const HostResult result = defaults({"read", "fixture", "nothing"});
+    const ProcessResult result = defaults({"read", "fixture", "nothing"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("fixture has no key \"nothing\""), std::string::npos) << result.err;
@@ -77,9 +68,8 @@ TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)
 
 TEST_F(Defaults, GarbageFileReadsAsEmptyWithoutACrash)
 {
-    std::filesystem::create_directories(config.path());
-    std::ofstream(config.path() / "fixture.ini", std::ios::binary) << std::string("\0\xff[[=\n=\n\x01garbage", 17);
-    const HostResult result = defaults({"read", "fixture", "antSize"});
+    writeFile(config.path() / "fixture.ini", std::string("\0\xff[[=\n=\n\x01garbage", 17));
+    const ProcessResult result = defaults({"read", "fixture", "antSize"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(defaults({"write", "fixture", "antSize", "-int", "3"}).status, 0);
     EXPECT_EQ(defaults({"read", "fixture", "antSize"}).out, "3\n");

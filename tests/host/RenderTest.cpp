@@ -36,7 +36,7 @@ TEST(Render, WritesEveryKthAndTheLastFrameWithTheFixturesPattern)
 {
     TempDir out, config;
     HostProcess host;
-    const HostResult result = host.run({"render", "fixture", "--size", "64x48", "--frames", "10", "--every", "4",
+    const ProcessResult result = host.run({"render", "fixture", "--size", "64x48", "--frames", "10", "--every", "4",
                                         "--fps", "2", "--out", out.str(), "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, std::filesystem::canonical(out.path()).string() + "\n");
@@ -62,7 +62,7 @@ TEST(Render, SeedsTheRandomGeneratorOnceBeforeTheView)
         SCOPED_TRACE(seed);
         TempDir out, config;
         HostProcess host;
-        const HostResult result = host.run({"render", "fixture", "--size", "200x30", "--frames", "1", "--seed",
+        const ProcessResult result = host.run({"render", "fixture", "--size", "200x30", "--frames", "1", "--seed",
                                             std::to_string(seed), "--out", out.str(), "--config-dir", config.str()});
         ASSERT_EQ(result.status, 0) << result.err;
         const QImage image(QString::fromStdString((out.path() / "fixture-000000.png").string()));
@@ -76,7 +76,7 @@ TEST(Render, ProgressGoesNowhereWhenStderrIsNotATerminal)
 {
     TempDir out, config;
     HostProcess host;
-    const HostResult result = host.run({"render", "fixture", "--size", "16x16", "--frames", "3", "--out", out.str(),
+    const ProcessResult result = host.run({"render", "fixture", "--size", "16x16", "--frames", "3", "--out", out.str(),
                                         "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

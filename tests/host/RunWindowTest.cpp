@@ -39,18 +39,6 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = 10s)
     return condition();
 }
 
-std::string shell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
-
 // Pixels that are not black in a rectangle of a window (or of the root window).
 int litPixels(Display* display, Drawable drawable, MonitorArea area)
 {
@@ -131,13 +119,13 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 {
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-    ASSERT_TRUE(eventually([] { return !shell("xdotool search --name 'saverhost: fixture' 2>/dev/null").empty(); }))
+    ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'saverhost: fixture'").out.empty(); }))
         << "no window appeared";
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(host.running());
     // The pointer rests on the window, so the key goes to it.
-    shell("xdotool key space");
-    const HostResult result = host.finish(5000);
+    runShell("xdotool key space");
+    const ProcessResult result = host.finish(5000);
     EXPECT_EQ(result.status, 0) << result.err;
 }
 
@@ -153,7 +141,7 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     EXPECT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 130); })) << "the view did not follow the resize";
 
     host.signal(SIGTERM);
-    const HostResult result = host.finish(3000);
+    const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
 }
@@ -180,7 +168,7 @@ TEST_F(RunOnDisplay, WindowIdThatVanishesEndsTheRun)
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 60); }));
     XDestroyWindow(display, locker);
     XSync(display, False);
-    const HostResult result = host.finish(3000);
+    const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "saverhost: window " + hex(locker) + " is gone; stopping\n");
 }
@@ -195,7 +183,7 @@ TEST_F(RunOnDisplay, LockerWindowKeepsItsPointerEvents)
     XEvent event;
     while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {
     }
-    shell("xdotool mousemove 30 30 mousemove 60 50");
+    runShell("xdotool mousemove 30 30 mousemove 60 50");
     EXPECT_TRUE(eventually([&] { return XCheckWindowEvent(display, locker, PointerMotionMask, &event) == True; }, 3s));
     EXPECT_TRUE(host.running()) << "a locker's saver does not end on input";
     host.signal(SIGINT);
@@ -212,7 +200,7 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
     EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
     EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
     host.signal(SIGTERM);
-    const HostResult result = host.finish(3000);
+    const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
 }
@@ -225,7 +213,7 @@ TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(host.running());
     host.signal(SIGTERM);
-    const HostResult result = host.finish(3000);
+    const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     XDestroyWindow(display, locker);
@@ -237,7 +225,7 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
     XDestroyWindow(display, gone);
     XSync(display, False);
     HostProcess host;
-    const HostResult result = host.run({"run", "fixture", "--window-id", hex(gone), "--config-dir", config.str()});
+    const ProcessResult result = host.run({"run", "fixture", "--window-id", hex(gone), "--config-dir", config.str()});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "saverhost: --window-id " + hex(gone) + ": there is no such window\n");
     EXPECT_TRUE(config.entries().empty());
@@ -255,8 +243,10 @@ protected:
             GTEST_SKIP() << "Xvfb did not start";
         displayName = server_.display();
         const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
-        ASSERT_EQ(std::system((xrandr + "--setmonitor LEFT 800/211x600/158+0+0 screen").c_str()), 0);
-        ASSERT_EQ(std::system((xrandr + "--setmonitor RIGHT 640/169x480/127+800+0 none").c_str()), 0);
+        for (const char* monitor : {"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"}) {
+            const ProcessResult setMonitor = runShell(xrandr + "--setmonitor " + monitor);
+            ASSERT_EQ(setMonitor.status, 0) << setMonitor.err;
+        }
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
     }

@@ -1,4 +1,5 @@
-#include "Shell.h"
+#include "Process.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace {
 TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
 {
     constexpr int writers = 16;
-    ScratchDir scratch;
-    const std::string host = quoted(SAVERHOST_BINARY) + " --config-dir " + quoted((scratch.path() / "config").string());
+    TempDir scratch;
+    const std::string host = shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted((scratch.path() / "config").string());
     std::string script;
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < writers; ++i) {
@@ -24,20 +25,20 @@ TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
         }
         script += "wait\n";
     }
-    const ShellResult run = shell(script, scratch.path());
+    const ProcessResult run = runShell(script, scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 
-    const std::string file = readText(scratch.path() / "config" / "crawlgrid.ini");
+    const std::string file = readFile(scratch.path() / "config" / "crawlgrid.ini");
     ASSERT_FALSE(file.empty());
-    const ShellResult shared = shell(host + " defaults read crawlgrid shared", scratch.path());
+    const ProcessResult shared = runShell(host + " defaults read crawlgrid shared", scratch.path());
     ASSERT_EQ(shared.status, 0) << shared.err;
     std::set<std::string> written;
     for (int i = 0; i < writers; ++i)
         written.insert("value-" + std::to_string(i) + "\n");
     EXPECT_TRUE(written.count(shared.out)) << "shared = " << shared.out << "file:\n" << file;
     for (int i = 0; i < writers; ++i) {
-        const ShellResult own = shell(host + " defaults read crawlgrid own" + std::to_string(i), scratch.path());
+        const ProcessResult own = runShell(host + " defaults read crawlgrid own" + std::to_string(i), scratch.path());
         EXPECT_EQ(own.out, std::to_string(i) + "\n") << "own" << i << ", file:\n" << file;
     }
 }

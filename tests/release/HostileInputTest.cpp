@@ -1,20 +1,11 @@
+#include "TempDir.h"
 #include "version/VersionCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
-
-std::string bytesOf(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The fuzzers' seeds, with the inputs they once crashed on, run in every build: each version
 // database gives one of the three messages.
@@ -22,7 +13,7 @@ TEST(HostileInputTest, EveryVersionSeedGivesOneOfTheThreeMessages)
 {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SAVER_FUZZ_CORPUS "/version")) {
-        const std::string message = VersionCheck::messageForDocument(bytesOf(entry.path()), "crawlgrid", "1.0.2");
+        const std::string message = VersionCheck::messageForDocument(readFile(entry.path()), "crawlgrid", "1.0.2");
         EXPECT_TRUE(message == VersionCheck::couldNotConnect || message == VersionCheck::upToDate ||
                     message == VersionCheck::newVersionAvailable)
             << entry.path() << ": " << message;

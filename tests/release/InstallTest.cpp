@@ -1,4 +1,5 @@
-#include "Shell.h"
+#include "Process.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,11 @@ class InstallTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        scratch = new ScratchDir;
+        scratch = new TempDir;
         fs::create_directories(scratch->path() / "home");
         fs::create_directories(scratch->path() / "elsewhere");
-        installed = shell("DESTDIR=" + quoted(stage().string()) + " " + quoted(CMAKE_COMMAND) + " --install " +
-                              quoted(SAVER_BUILD_DIR) + " --prefix /usr",
+        installed = runShell("DESTDIR=" + shellQuoted(stage().string()) + " " + shellQuoted(CMAKE_COMMAND) + " --install " +
+                              shellQuoted(SAVER_BUILD_DIR) + " --prefix /usr",
                           scratch->path());
     }
     static void TearDownTestSuite()
@@ -36,21 +37,21 @@ protected:
 
     // The installed saverhost, run from an unrelated folder with no bundle path of ours and no
     // library path: only what the installation itself holds can be found.
-    static ShellResult installedHost(const std::string& arguments)
+    static ProcessResult installedHost(const std::string& arguments)
     {
         const std::string home = (scratch->path() / "home").string();
-        return shell("env -u SAVERHOST_SAVERS -u SAVERHOST_CONFIG_DIR -u LD_LIBRARY_PATH HOME=" + quoted(home) +
-                         " XDG_CONFIG_HOME=" + quoted(home + "/config") + " " +
-                         quoted((prefix() / "bin/saverhost").string()) + " " + arguments,
+        return runShell("env -u SAVERHOST_SAVERS -u SAVERHOST_CONFIG_DIR -u LD_LIBRARY_PATH HOME=" + shellQuoted(home) +
+                         " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") + " " +
+                         shellQuoted((prefix() / "bin/saverhost").string()) + " " + arguments,
                      scratch->path() / "elsewhere");
     }
 
-    static ScratchDir* scratch;
-    static ShellResult installed;
+    static TempDir* scratch;
+    static ProcessResult installed;
 };
 
-ScratchDir* InstallTest::scratch = nullptr;
-ShellResult InstallTest::installed;
+TempDir* InstallTest::scratch = nullptr;
+ProcessResult InstallTest::installed;
 
 TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
@@ -71,7 +72,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 
 TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
 {
-    const ShellResult list = installedHost("list");
+    const ProcessResult list = installedHost("list");
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_NE(list.out.find("astrowhirl  1.1.2    " + (savers() / "Astrowhirl.saver").string() + "\n"), std::string::npos)
         << list.out;
@@ -84,7 +85,7 @@ TEST_F(InstallTest, ProgramAndBundlesLinkTheInstalledSaverkit)
 {
     for (const fs::path& binary : {prefix() / "bin/saverhost", savers() / "Crawlgrid.saver/libCrawlgrid.so",
                                   savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
-        const ShellResult ldd = shell("env -u LD_LIBRARY_PATH ldd " + quoted(binary.string()), scratch->path());
+        const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(binary.string()), scratch->path());
         ASSERT_EQ(ldd.status, 0) << ldd.err;
         const std::string arrow = "libsaverkit.so => ";
         const auto start = ldd.out.find(arrow);
@@ -100,8 +101,8 @@ TEST_F(InstallTest, InstalledModulesRender)
     for (const std::string module : {"crawlgrid", "astrowhirl"}) {
         const fs::path out = scratch->path() / ("render-" + module);
         fs::create_directories(out);
-        const ShellResult render =
-            installedHost("render " + module + " --size 64x40 --frames 3 --out " + quoted(out.string()));
+        const ProcessResult render =
+            installedHost("render " + module + " --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
         EXPECT_EQ(render.status, 0) << render.err;
         EXPECT_TRUE(fs::is_regular_file(out / (module + "-000002.png"))) << module;
     }
@@ -109,12 +110,12 @@ TEST_F(InstallTest, InstalledModulesRender)
 
 TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
 {
-    const std::string entry = readText(prefix() / "share/applications/saverhost.desktop");
+    const std::string entry = readFile(prefix() / "share/applications/saverhost.desktop");
     EXPECT_NE(entry.find("\nExec=saverhost settings\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
-    if (shell("command -v desktop-file-validate", scratch->path()).status == 0) {
-        const ShellResult valid =
-            shell("desktop-file-validate " + quoted((prefix() / "share/applications/saverhost.desktop").string()),
+    if (runShell("command -v desktop-file-validate", scratch->path()).status == 0) {
+        const ProcessResult valid =
+            runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
                   scratch->path());
         EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
         EXPECT_EQ(valid.out, "");
@@ -123,7 +124,7 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
 
 TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
 {
-    const ShellResult page = shell("gzip -dc " + quoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
+    const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
                                        " | groff -man -Tutf8 -ww -P-cbou",
                                    scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;

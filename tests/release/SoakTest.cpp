@@ -1,5 +1,6 @@
 #include "AstrowhirlFixture.h"
-#include "Shell.h"
+#include "Process.h"
+#include "TempDir.h"
 
 #include "OpenGLView.h"
 #include "ScreenSaverDefaults.h"
@@ -21,14 +22,14 @@ namespace {
 // once, on a virtual clock of three frames a second, so thousands of colonies and erases go by.
 TEST(SoakTest, CrawlgridCyclesColoniesAndErasesThroughTheHost)
 {
-    ScratchDir scratch;
-    const std::string host = quoted(SAVERHOST_BINARY) + " --config-dir " + quoted((scratch.path() / "config").string());
+    TempDir scratch;
+    const std::string host = shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted((scratch.path() / "config").string());
     std::string settings;
     for (const char* pair : {"version 1.0.2", "forceDelay -int 1", "freezeDelay -int 0", "antSize -int 2",
                              "antNumber -int 12", "colorMode -int 1", "colorNumber -int 64"})
         settings += host + " defaults write crawlgrid " + pair + " && ";
     fs::create_directories(scratch.path() / "out");
-    const ShellResult run = shell(settings + "SAVERHOST_SAVERS=" + quoted(SAVER_BUNDLES) + " " + host +
+    const ProcessResult run = runShell(settings + "SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLES) + " " + host +
                                       " render crawlgrid --size 320x200 --frames 20000 --fps 3 --every 5000 --seed 11 --out out",
                                   scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
@@ -45,7 +46,7 @@ TEST_F(AstrowhirlSoakTest, ResizesAndTextureReloads)
 {
     storeCurrentSettings();
     fs::create_directories(imageFolder());
-    astrotest::writeFile(imageFolder() / "grey.tga", astrotest::validTGA(128));
+    writeFile(imageFolder() / "grey.tga", astrotest::validTGA(128));
     auto view = startedView(160, 120);
     view->buildImageList("star");
     ASSERT_EQ(view->images.size(), 2u);

@@ -40,7 +40,7 @@ protected:
         return sheet;
     }
 
-    std::string storeFile() const { return fileBytes(settingsFile()); }
+    std::string storeFile() const { return readFile(settingsFile()); }
 
     // The knob dragged to `value`, as the user would.
     static void drag(Window* sheet, const char* name, int value)
@@ -140,7 +140,7 @@ TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
 {
     storeCurrentSettings();
     std::filesystem::create_directories(imageFolder());
-    astrotest::writeFile(imageFolder() / "broken.tga", {1, 2, 3});
+    writeFile(imageFolder() / "broken.tga", {1, 2, 3});
     AstrowhirlView& v = start();
     Window* sheet = openSheet();
     EXPECT_EQ(titles(sheet, "IBimages"), (QStringList{"star", "broken"}));

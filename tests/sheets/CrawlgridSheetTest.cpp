@@ -1,6 +1,7 @@
 #include "SheetTest.h"
 
 #include "LocalHttpServer.h"
+#include "TestName.h"
 
 #include "Canvas.h"
 #include "Crawlgrid.h"
@@ -197,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, CrawlgridSheetTyping,
                                          Typed{"IBforceDelayField", "-2", "forceDelay=-120"},
                                          Typed{"IBforceDelayField", "99999999999", "forceDelay=2147483647"},
                                          Typed{"IBfreezeDelayField", "later", "freezeDelay=0"},
-                                         Typed{"IBfreezeDelayField", "-5", "freezeDelay=-5"}));
+                                         Typed{"IBfreezeDelayField", "-5", "freezeDelay=-5"}),
+                         [](const testing::TestParamInfo<Typed>& info) {
+                             return testNameFrom(std::string(info.param.field) + " " + info.param.typed);
+                         });
 
 TEST_F(CrawlgridSheet, CancelChangesNothingAndTheNextOpeningShowsTheOldValues)
 {

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ScreenSaverDefaults.h"
+#include "TempDir.h"
 #include "sheet/SheetPresentation.h"
 
 #include <QAbstractButton>
@@ -13,10 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 class Window;
@@ -72,14 +69,6 @@ inline void choose(Window* sheet, const char* name, int index)
         QTest::keyClick(box, Qt::Key_Down);
 }
 
-inline std::string fileBytes(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 }  // namespace sheetui
 
 // Sheets of real views on a settings store in a fresh temporary folder and a clock the test
@@ -88,10 +77,7 @@ class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dirTemplate[] = "/tmp/sheets-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-        configDir = dirTemplate;
-        ScreenSaverDefaults::setConfigDirectory(configDir);
+        ScreenSaverDefaults::setConfigDirectory(configDir.str());
         ScreenSaverDefaults::resetAllForTests();
         Clock::useFixed(now);
     }
@@ -100,11 +86,10 @@ protected:
     {
         Clock::useLive();
         ScreenSaverDefaults::resetAllForTests();
-        std::filesystem::remove_all(configDir);
     }
 
-    std::string storeFile(const char* module) const { return sheetui::fileBytes(configDir + "/" + module + ".ini"); }
+    std::string storeFile(const char* module) const { return readFile(configDir.file(std::string(module) + ".ini")); }
 
-    std::string configDir;
+    TempDir configDir;
     std::time_t now = 1000000;
 };

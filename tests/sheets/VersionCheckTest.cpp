@@ -1,4 +1,6 @@
 #include "LocalHttpServer.h"
+#include "TempDir.h"
+#include "TestName.h"
 
 #include "version/HttpGet.h"
 #include "version/VersionCheck.h"
@@ -8,11 +10,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace {
@@ -24,10 +23,7 @@ std::string database(const std::string& entries)
 
 std::string publishedDatabase()
 {
-    std::ifstream file(SAVER_SOURCE_DIR "/saversVersions.plist");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return readFile(SAVER_SOURCE_DIR "/saversVersions.plist");
 }
 
 std::string binaryDatabase()
@@ -137,13 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
              "crawlgrid", "1.0.2", failed},
         Case{"redirect loop", [] { return S::raw(redirectTo("/saversVersions.plist")); }, "crawlgrid", "1.0.2",
              failed}),
-    [](const testing::TestParamInfo<Case>& info) {
-        std::string name = info.param.what;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const testing::TestParamInfo<Case>& info) { return testNameFrom(info.param.what); });
 
 TEST(VersionCheck, FollowsARedirectToTheDatabase)
 {
