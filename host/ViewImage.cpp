@@ -5,24 +5,31 @@
 #include "common/OpenGLView.h"
 #include "common/ScreenSaverView.h"
 
-#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-#include <cstring>
-
-bool writeViewImage(const FrameDriver& driver, const std::string& path)
+QImage viewImage(const FrameDriver& driver)
 {
-    const QString file = QString::fromStdString(path);
     if (OpenGLView* gl = driver.openGLSubview(); gl && gl->openGLContext()) {
         int width = 0, height = 0;
         gl->openGLContext()->makeCurrentContext();
-        const std::vector<std::uint32_t> pixels = gl->openGLContext()->readPixels(width, height);
-        if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * height)
-            return false;
-        const QImage image(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32);
-        return image.save(file, "PNG");
+        auto pixels = std::make_unique<std::vector<std::uint32_t>>(gl->openGLContext()->readPixels(width, height));
+        if (width <= 0 || height <= 0 || pixels->size() < std::size_t(width) * height)
+            return {};
+        // The image owns the pixels read: no second copy of a large drawable.
+        std::vector<std::uint32_t>* owned = pixels.release();
+        return QImage(
+            reinterpret_cast<uchar*>(owned->data()), width, height, width * 4, QImage::Format_RGB32,
+            [](void* data) { delete static_cast<std::vector<std::uint32_t>*>(data); }, owned);
     }
     const Canvas& canvas = *driver.view().canvas();
-    const QImage image(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(), canvas.stride(),
-                       QImage::Format_RGB32);
-    return image.save(file, "PNG");
+    return QImage(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(), canvas.stride(),
+                  QImage::Format_RGB32);
+}
+
+bool writeViewImage(const FrameDriver& driver, const std::string& path)
+{
+    const QImage image = viewImage(driver);
+    return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
 }

@@ -1,7 +1,7 @@
 #include "ModulePreview.h"
 
+#include "ViewImage.h"
 #include "common/Canvas.h"
-#include "common/OpenGLView.h"
 #include "common/ScreenSaverView.h"
 
 ModulePreview::ModulePreview(const BundleInfo& info, int width, int height)
@@ -19,17 +19,5 @@ void ModulePreview::tick()
 
 QImage ModulePreview::picture() const
 {
-    if (OpenGLView* gl = driver_.openGLSubview(); gl && gl->openGLContext()) {
-        int width = 0, height = 0;
-        gl->openGLContext()->makeCurrentContext();
-        const std::vector<std::uint32_t> pixels = gl->openGLContext()->readPixels(width, height);
-        if (width <= 0 || height <= 0 || pixels.size() < std::size_t(width) * height)
-            return {};
-        return QImage(reinterpret_cast<const uchar*>(pixels.data()), width, height, width * 4, QImage::Format_RGB32)
-            .copy();
-    }
-    const Canvas& canvas = *driver_.view().canvas();
-    return QImage(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(), canvas.stride(),
-                  QImage::Format_RGB32)
-        .copy();
+    return viewImage(driver_).copy();
 }
