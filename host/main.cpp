@@ -40,11 +40,23 @@ const CommandEntry commands[] = {
      "                         says it (exit status 0 up to date, 3 newer version, 1 no answer)"},
 };
 
+// Each line of a command's usage indented by two, so that its forms and its description lines
+// stand in the columns of the other commands'.
+void printIndented(std::FILE* to, const char* usage)
+{
+    for (const char* line = usage; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const int length = end ? int(end - line) : int(std::strlen(line));
+        std::fprintf(to, "  %.*s\n", length, line);
+        line += length + (end ? 1 : 0);
+    }
+}
+
 void printUsage(std::FILE* to)
 {
     std::fprintf(to, "usage: saverhost COMMAND [options]\n\ncommands:\n");
     for (const CommandEntry& command : commands)
-        std::fprintf(to, "  %s\n", command.usage);
+        printIndented(to, command.usage);
     std::fprintf(to,
                  "\ncommon options:\n"
                  "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
@@ -84,7 +96,8 @@ int dispatch(int& argc, char** argv)
     if (!command)
         throw UsageError("unknown command " + inQuotes(*name) + " (saverhost --help lists them)");
     if (help) {
-        std::printf("usage: saverhost %s\n", command->usage);
+        std::printf("usage of saverhost %s:\n", command->name);
+        printIndented(stdout, command->usage);
         return 0;
     }
     return command->function(all);
