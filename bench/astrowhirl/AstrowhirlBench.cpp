@@ -4,6 +4,7 @@
 // rasteriser's work is counted rather than queued.
 
 #include "BenchRatio.h"
+#include "TempDir.h"
 
 #include "AstrowhirlView.h"
 
@@ -31,17 +32,10 @@ constexpr int viewHeight = 1080;
 struct TemporaryStore {
     TemporaryStore()
     {
-        char dirTemplate[] = "/tmp/astrowhirl-bench-XXXXXX";
-        folder = mkdtemp(dirTemplate);
-        ScreenSaverDefaults::setConfigDirectory(folder);
+        ScreenSaverDefaults::setConfigDirectory(folder.str());
         ScreenSaverDefaults::resetAllForTests();
     }
-    ~TemporaryStore()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::string folder;
+    TempDir folder;
 };
 
 // A started view of the built bundle's resources, after its first frame (the GL set-up).

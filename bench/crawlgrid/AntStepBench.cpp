@@ -3,6 +3,7 @@
 // canvas buffer, converting and blending the colours itself.
 
 #include "BenchRatio.h"
+#include "TempDir.h"
 
 #include "Crawlgrid.h"
 
@@ -33,9 +34,7 @@ constexpr int viewHeight = 1080;
 struct Colony {
     explicit Colony(int antSize)
     {
-        char dirTemplate[] = "/tmp/crawlgrid-bench-XXXXXX";
-        configDir = mkdtemp(dirTemplate);
-        ScreenSaverDefaults::setConfigDirectory(configDir);
+        ScreenSaverDefaults::setConfigDirectory(configDir.str());
         ScreenSaverDefaults::resetAllForTests();
         ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
         store->setObject(Crawlgrid::version, "version");
@@ -58,9 +57,8 @@ struct Colony {
         GraphicsContext::setCurrentContext(nullptr);
         view.reset();
         ScreenSaverDefaults::resetAllForTests();
-        std::filesystem::remove_all(configDir);
     }
-    std::string configDir;
+    TempDir configDir;
     std::unique_ptr<Crawlgrid> view;
 };
 

@@ -3,6 +3,7 @@
 // million times more. Shown through the real presenter (a backing store on Qt's offscreen
 // platform) at 1920 x 1080.
 #include "BenchRatio.h"
+#include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
 #include "common/Canvas.h"
@@ -31,8 +32,7 @@ struct Stage {
         static char name[] = "bench_present";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
-        std::string dir = (std::filesystem::temp_directory_path() / "bench-present-XXXXXX").string();
-        ScreenSaverDefaults::setConfigDirectory(mkdtemp(dir.data()));
+        ScreenSaverDefaults::setConfigDirectory(configDir.str());
         srandom(1);
         bundle = std::make_unique<LoadedBundle>(findBundle("crawlgrid"));
         window = std::make_unique<SaverWindow>(false);
@@ -49,6 +49,7 @@ struct Stage {
 
     Canvas& canvas() const { return *driver->view().canvas(); }
 
+    TempDir configDir;
     std::unique_ptr<QGuiApplication> app;
     std::unique_ptr<LoadedBundle> bundle;
     std::unique_ptr<SaverWindow> window;

@@ -5,6 +5,8 @@
 //   - growth of peak resident memory from a 2,000-frame to a 20,000-frame render.
 // Each benchmark runs once and reports its figure through bench::reportFigure.
 #include "BenchRatio.h"
+#include "OwnXServer.h"
+#include "TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,76 +89,24 @@ double cpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-struct Scratch {
-    fs::path path;
-    Scratch()
-    {
-        std::string pattern = (fs::temp_directory_path() / "bench-release-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
 std::vector<std::string> hostEnvironment()
 {
     return {"SAVERHOST_SAVERS=" SAVER_BUNDLES};
 }
 
-// An X server of the benchmark's own, one 1920 x 1080 screen.
-class OwnXServer {
-public:
-    OwnXServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1920x1080x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        if (read(fds[0], number, sizeof number - 1) > 0)
-            display_ = std::string(":").append(std::to_string(std::atoi(number)));
-        close(fds[0]);
-    }
-    ~OwnXServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
 void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
 {
-    OwnXServer server;
+    OwnXServer server("1920x1080");
     if (server.display().empty()) {
         state.SkipWithError("Xvfb did not start");
         return;
     }
-    Scratch scratch;
+    TempDir scratch;
     std::vector<std::string> env = hostEnvironment();
     env.push_back("DISPLAY=" + server.display());
     double share = 0;
     for (auto _ : state) {
-        const pid_t host = spawn({SAVERHOST_BINARY, "--config-dir", scratch.path.string(), "run", module, "--fps", "30"}, env);
+        const pid_t host = spawn({SAVERHOST_BINARY, "--config-dir", scratch.str(), "run", module, "--fps", "30"}, env);
         std::this_thread::sleep_for(3s);  // past start-up, first-run settings and GL set-up
         const double cpuBefore = cpuSeconds(host);
         const auto wallBefore = std::chrono::steady_clock::now();
@@ -173,9 +123,9 @@ void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
 
 double renderPeakMiB(const std::string& module, const std::string& size, long frames)
 {
-    Scratch scratch;
-    return waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path / "config").string(), "render", module,
-                                 "--size", size, "--frames", std::to_string(frames), "--out", scratch.path.string()},
+    TempDir scratch;
+    return waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
+                                 "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
                                 hostEnvironment()));
 }
 
