@@ -32,6 +32,16 @@ protected:
         defaults().setBool(mainScreenOnly, "mainScreenOnly");
         ASSERT_TRUE(defaults().synchronize());
     }
+    // A view whose stored image is a white one in the image folder, after its first frame.
+    std::unique_ptr<AstrowhirlView> startedViewOfAWhiteImage()
+    {
+        std::filesystem::create_directories(imageFolder());
+        writeFile(imageFolder() / "white.tga", validTGA(255));
+        storeImage("white");
+        auto view = startedView(pictureWidth, pictureHeight);
+        view->animateOneFrame();
+        return view;
+    }
     // Draws one white star alone and tells whether the corner of its square is lit: it is with a
     // texture that is white throughout, not with the built-in star, which fades out at its edge.
     static bool spriteCornerLit(AstrowhirlView& view)
@@ -48,11 +58,7 @@ protected:
 
 TEST_F(ViewTest, FolderImageIsTheTexture)
 {
-    std::filesystem::create_directories(imageFolder());
-    writeFile(imageFolder() / "white.tga", validTGA(255));
-    storeImage("white");
-    auto view = startedView(pictureWidth, pictureHeight);
-    view->animateOneFrame();
+    auto view = startedViewOfAWhiteImage();
     EXPECT_TRUE(spriteCornerLit(*view));
     EXPECT_EQ(view->selectedImageIndex, 1);
     EXPECT_TRUE(logLines.empty());
@@ -97,11 +103,7 @@ TEST_F(ViewTest, HostileSelectedImageFallsBackToTheBuiltInStar)
 
 TEST_F(ViewTest, FailedReloadKeepsTheTextureInUse)
 {
-    std::filesystem::create_directories(imageFolder());
-    writeFile(imageFolder() / "white.tga", validTGA(255));
-    storeImage("white");
-    auto view = startedView(pictureWidth, pictureHeight);
-    view->animateOneFrame();
+    auto view = startedViewOfAWhiteImage();
     std::uint32_t texture = view->texture[0].texID;
 
     std::filesystem::remove(imageFolder() / "white.tga");

@@ -12,6 +12,10 @@ void HostProcess::start(const std::vector<std::string>& args)
         if (name.rfind("SAVERHOST_", 0) != 0 && name != "HOME" && name.rfind("XDG_", 0) != 0
             && !extraEnvironment_.count(name))
             env.push_back(entry);
+        // In the sanitizer build the leak checker lists the suppressions it used on stderr at
+        // exit; what the tests read there is saverhost's own.
+        if (name == "LSAN_OPTIONS" && !extraEnvironment_.count(name))
+            env.back() += ":print_suppressions=0";
     }
     env.push_back("HOME=" + home_.str());
     env.push_back("XDG_CONFIG_HOME=" + home_.str() + "/config");

@@ -33,12 +33,7 @@ protected:
         return *view;
     }
 
-    Window* openSheet()
-    {
-        Window* sheet = view->configureSheet();
-        EXPECT_NE(sheet, nullptr);
-        return sheet;
-    }
+    Window* openSheet() { return sheetui::openSheet(*view); }
 
     std::string storeFile() const { return readFile(settingsFile()); }
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "ScreenSaverDefaults.h"
+#include "ScreenSaverView.h"
 #include "TempDir.h"
 #include "sheet/SheetPresentation.h"
 
@@ -29,6 +30,14 @@ W* widget(Window* sheet, const char* name)
     W* found = root ? root->findChild<W*>(name) : nullptr;
     EXPECT_NE(found, nullptr) << name;
     return found;
+}
+
+// The view's options sheet, as the host asks for it.
+inline Window* openSheet(ScreenSaverView& view)
+{
+    Window* sheet = view.configureSheet();
+    EXPECT_NE(sheet, nullptr);
+    return sheet;
 }
 
 inline std::string text(Window* sheet, const char* name)
