@@ -71,10 +71,13 @@ struct PixelTarget {
             damage.markSmall(area);
         else
             return false;  // the list just filled up: the canvas switches to tiles
-        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(top) * pitch + left;
-        for (int r = 0; r < rows; ++r, line += pitch)
+        // Read before the stores, which could alias the fields.
+        const std::uint32_t value = pixel;
+        const std::ptrdiff_t step = pitch;
+        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(top) * step + left;
+        for (int r = 0; r < rows; ++r, line += step)
             for (int c = 0; c < columns; ++c)
-                line[c] = pixel;
+                line[c] = value;
         return true;
     }
 };
