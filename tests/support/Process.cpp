@@ -78,12 +78,15 @@ void ChildProcess::signal(int signal)
 
 bool ChildProcess::running()
 {
-    if (pid_ <= 0 || status_ != -1)
+    if (pid_ <= 0 || ended_)
         return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_)
+    const pid_t waited = waitpid(pid_, &status, WNOHANG);
+    if (waited == 0)
         return true;
-    status_ = status;
+    // Ended, or not ours to wait for any more: either way its pid must not be signalled again.
+    ended_ = true;
+    status_ = waited == pid_ ? status : -1;
     return false;
 }
 
@@ -122,12 +125,12 @@ ProcessResult ChildProcess::finish(int timeoutMs)
     }
     if (timedOut && running())
         kill(pid_, SIGKILL);
-    if (status_ == -1 && pid_ > 0) {
+    if (!ended_ && pid_ > 0) {
         int status = 0;
-        if (waitpid(pid_, &status, 0) == pid_)
-            status_ = status;
+        ended_ = true;
+        status_ = waitpid(pid_, &status, 0) == pid_ ? status : -1;
     }
-    result.status = !timedOut && status_ != -1 ? exitStatus(status_) : -1;
+    result.status = timedOut ? -1 : exitStatus(status_);
     return result;
 }
 

@@ -31,7 +31,8 @@ public:
 
 private:
     pid_t pid_ = -1;
-    int status_ = -1;  // once the program has been waited for
+    bool ended_ = false;  // waited for: its pid may belong to another process now
+    int status_ = -1;     // its wait status, -1 when unknown
     int outFd_ = -1, errFd_ = -1;
 };
 
