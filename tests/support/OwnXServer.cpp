@@ -1,5 +1,6 @@
 #include "OwnXServer.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -21,10 +22,21 @@ OwnXServer::OwnXServer(const std::string& size)
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    if (read(fds[0], number, sizeof number - 1) > 0)
-        display_ = std::string(":").append(std::to_string(std::atoi(number)));
+    // The server writes the number and its newline in two writes and dies if the pipe is gone
+    // by the second, so read up to the newline before closing.
+    std::string number;
+    char c = 0;
+    while (number.size() < 16) {
+        const ssize_t got = read(fds[0], &c, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || c == '\n')
+            break;
+        number += c;
+    }
     close(fds[0]);
+    if (!number.empty() && c == '\n')
+        display_ = ":" + number;
 }
 
 OwnXServer::~OwnXServer()
