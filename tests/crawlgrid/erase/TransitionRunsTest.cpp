@@ -143,4 +143,45 @@ TEST(TransitionRuns, NextCallAfterTheEndStartsAFreshRun)
     }
 }
 
+
+// The random() draws of a run's set-up, in number: seeded runs stay the same runs only while
+// every set-up makes exactly these.
+TEST(TransitionRuns, SetUpMakesItsDrawsAndNoMore)
+{
+    struct DrawCase {
+        const char* what;
+        EraserFunction eraser;
+        int width, height;
+        std::function<bool()> draws;
+        int count;
+    };
+    const std::vector<DrawCase> cases = {
+        {"random_lines columns", random_lines, 40, 30, [] { return coin(0); }, 1 + 40},
+        {"random_lines rows", random_lines, 40, 30, [] { return coin(1); }, 1 + 30},
+        {"venetian", venetian, 40, 30, anyDraws, 2},
+        {"triple_wipe", triple_wipe, 40, 30, anyDraws, 2},
+        {"quad_wipe", quad_wipe, 40, 30, anyDraws, 2},
+        {"circle_wipe", circle_wipe, 40, 30, anyDraws, 2},
+        {"three_circle_wipe", three_circle_wipe, 40, 30, anyDraws, 1},
+        {"squaretate", squaretate, 40, 30, anyDraws, 1},
+        {"spiral", spiral, 40, 30, anyDraws, 2},
+        {"fizzle 2 x 2 blocks", fizzle, 62, 40, anyDraws, 961 + 2 * 4},
+        // Squares of side 1 on a 40 x 30 view: a grid of 41 x 31.
+        {"random_squares", random_squares, 40, 30, anyDraws, 1 + 41 * 31},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Paper paper(c.width, c.height);
+        const unsigned seed = seedWhere(c.draws);
+        srandom(seed);
+        for (int k = 0; k < c.count; ++k)
+            random();
+        const long next = random();
+        srandom(seed);
+        c.eraser(c.width, c.height);
+        EXPECT_EQ(random(), next);
+        EXPECT_GT(callsToFinish(c.eraser, c.width, c.height), 0);
+    }
+}
+
 }
