@@ -327,4 +327,27 @@ TEST(RandomRule, PicksStayBelowTheirLimit)
     EXPECT_EQ(random_pick(-4), 0);
 }
 
+TEST(RandomRule, UnitDrawOfOneFoldsOnlyALimitItself)
+{
+    // After this seed the first random() is 2^31 - 12, which single precision rounds to 2^31:
+    // the unit draw is exactly 1 and the product is the limit as a float.
+    constexpr unsigned seed = 22100322;
+    srandom(seed);
+    ASSERT_EQ(unit_random(), 1.0f);
+    struct Case {
+        int limit, pick;
+    };
+    const Case cases[] = {
+        {10, 0},
+        {16777215, 0},         // the limit itself: folded to 0
+        {16777217, 16777216},  // the float rounds the limit down to a valid index: kept
+        {16777219, 0},         // rounded up past the limit: out of range, folded to 0
+        {2147483647, 0},       // 2^31 does not fit an int
+    };
+    for (const Case& c : cases) {
+        srandom(seed);
+        EXPECT_EQ(random_pick(c.limit), c.pick) << c.limit;
+    }
+}
+
 }  // namespace
