@@ -55,7 +55,7 @@ void AstrowhirlTest::SetUp()
     ScreenSaverDefaults::setConfigDirectory((root_.path() / "config").string());
     ScreenSaverDefaults::resetAllForTests();
     AstrowhirlView::setBundlePathForTests(bundlePath().string());
-    Clock::useFixed(1'000'000'000);
+    Clock::useFixed(fixedClockSeconds);
     Screen::setScreens({});
     LogForTests::captureWith([this](const std::string& line) { logLines.push_back(line); });
 }

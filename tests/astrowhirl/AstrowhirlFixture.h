@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ std::uint32_t pixelAtUnits(const Picture& picture, double x, double y);
 // centre, so that tests light only the stars they place.
 void darkenAllStars(AstrowhirlView& view);
 void placeStar(AstrowhirlView& view, int index, int r, int g, int b, float angle, float dist);
+
+// The second the fixture's clock stands still at.
+constexpr std::time_t fixedClockSeconds = 1'000'000'000;
 
 // Every test runs against a bundle of its own in a temporary folder:
 //   <tmp>/Astrowhirl.saver/Resources/star.tga   the built-in star the build drew

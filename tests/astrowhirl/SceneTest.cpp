@@ -6,7 +6,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 using namespace astrotest;
 
@@ -58,6 +61,59 @@ TEST_F(SceneTest, StartModeZeroPutsEveryStarOnOneRay)
 
     storeSetting([](auto& d) { d.setInteger(1, "startMode"); });
     EXPECT_GT(litOutsideRightRay(firstFrame()), 0);
+}
+
+// The field follows from the clock's second alone: A and B first, then r, g, b per star, the
+// angle summed in single precision and reduced in double; after the first frame star 0 has
+// crossed the centre and drawn its new colour. Compared bit for bit.
+TEST_F(SceneTest, ScatteredFieldFollowsFromTheSeconds)
+{
+    storeSetting([](auto& d) { d.setInteger(1, "startMode"); });
+    auto view = startedView(32, 24);
+    view->animateOneFrame();
+
+    struct Expected {
+        int r, g, b;
+        float dist, angle, speed;
+    } expected[AstrowhirlView::starCount];
+    auto draw = [](Expected& e) {
+        e.r = static_cast<int>(random() % 256);
+        e.g = static_cast<int>(random() % 256);
+        e.b = static_cast<int>(random() % 256);
+    };
+    srandom(static_cast<unsigned>(fixedClockSeconds));
+    const volatile float a = static_cast<float>(random());
+    const volatile float b = static_cast<float>(random());
+    for (int i = 0; i < AstrowhirlView::starCount; ++i) {
+        const volatile float product = b * static_cast<float>(i);
+        const volatile float sum = a + product / 50.0f;
+        expected[i].angle = static_cast<float>(std::fmod(static_cast<double>(sum), 360.0));
+        expected[i].speed = static_cast<float>(i) / 50.0f;
+        expected[i].dist = expected[i].speed * 5.0f;
+        draw(expected[i]);
+    }
+    for (Expected& e : expected) {
+        const volatile float sum = e.angle + e.speed;
+        e.angle = static_cast<float>(std::fmod(static_cast<double>(sum), 360.0));
+        e.dist -= 0.01f;
+        if (e.dist < 0) {
+            e.dist += 5.0f;
+            draw(e);
+        }
+    }
+
+    auto bits = [](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    };
+    for (int i = 0; i < AstrowhirlView::starCount; ++i) {
+        const Star& s = view->star[i];
+        EXPECT_EQ(bits(s.angle), bits(expected[i].angle)) << "star " << i;
+        EXPECT_EQ(bits(s.dist), bits(expected[i].dist)) << "star " << i;
+        EXPECT_EQ(bits(s.speed), bits(expected[i].speed)) << "star " << i;
+        EXPECT_EQ((std::array{s.r, s.g, s.b}), (std::array{expected[i].r, expected[i].g, expected[i].b})) << "star " << i;
+    }
 }
 
 // Two views set up in the same second see the same star field.
