@@ -1,6 +1,7 @@
 #include "Crawlgrid.h"
 
-#include "Clock.h"
+#include "RunClock.h"
+
 #include "Color.h"
 #include "ScreenSaverDefaults.h"
 #include "sheet/Application.h"
@@ -129,7 +130,7 @@ void Crawlgrid::closeSheet_save(void*)
     // Restart the picture: the next frame rebuilds board and ants, then erases at once.
     isErasing = true;
     isInited = false;
-    targetTime = static_cast<std::int32_t>(Clock::now());
+    targetTime = run_clock_now();
     shouldReAlloc = true;
     shouldWait = false;
 
