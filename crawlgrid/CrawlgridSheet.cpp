@@ -13,18 +13,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 namespace {
-
-std::string formatInt(std::int32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    return text;
-}
 
 Color wellColor(const HSBColor& color)
 {
@@ -76,13 +68,13 @@ Window* Crawlgrid::configureSheet()
     IBversionNumberField->setStringValue(version);
     IBUpdatesInfo->setStringValue("");
     IBviewAnt->setState(viewAnt ? 1 : 0);
-    IBantSizeField->setStringValue(formatInt(antSize));
-    IBantNumberField->setStringValue(formatInt(antNumber));
+    IBantSizeField->setStringValue(std::to_string(antSize));
+    IBantNumberField->setStringValue(std::to_string(antNumber));
     IBantsCentered->setState(antsCentered ? 1 : 0);
-    IBforceDelayField->setStringValue(formatInt(forceDelay / 60));
-    IBfreezeDelayField->setStringValue(formatInt(freezeDelay));
+    IBforceDelayField->setStringValue(std::to_string(forceDelay / 60));
+    IBfreezeDelayField->setStringValue(std::to_string(freezeDelay));
     IBcolorMode->selectItemAtIndex(IBcolorMode->indexOfItemWithTag(colorMode));
-    IBcolorNumber->setStringValue(formatInt(colorNumber));
+    IBcolorNumber->setStringValue(std::to_string(colorNumber));
     IBstartColor->setEnabled(colorMode == 3);
     IBendColor->setEnabled(colorMode == 3);
     IBstartColor->setColor(wellColor(startColor));
