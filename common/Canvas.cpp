@@ -13,11 +13,6 @@
 namespace {
 constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
 
-double unit(double value)
-{
-    return value > 0 ? std::min(value, 1.0) : 0.0;
-}
-
 bool finite(Point p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -166,8 +161,9 @@ struct Canvas::Impl {
     cairo_t* beginCairo(const Color& color, bool antialias)
     {
         releaseToCairo();
-        cairo_set_source_rgba(s.cr, unit(color.redComponent()), unit(color.greenComponent()),
-                              unit(color.blueComponent()), unit(color.alphaComponent()));
+        // A colour's components are already within [0, 1].
+        cairo_set_source_rgba(s.cr, color.redComponent(), color.greenComponent(), color.blueComponent(),
+                              color.alphaComponent());
         cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         return s.cr;
     }
