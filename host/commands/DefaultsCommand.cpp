@@ -30,6 +30,13 @@ std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
     return keys;
 }
 
+// Says that the store has no `key`; `read` and `delete` end so, with status 1.
+int missingKey(const ScreenSaverDefaults& store, const std::string& key)
+{
+    std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(key).c_str());
+    return 1;
+}
+
 int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
 {
     if (!key) {
@@ -37,10 +44,8 @@ int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& k
             std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
         return 0;
     }
-    if (!store.hasKey(*key)) {
-        std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(*key).c_str());
-        return 1;
-    }
+    if (!store.hasKey(*key))
+        return missingKey(store, *key);
     std::printf("%s\n", store.stringForKey(*key).c_str());
     return 0;
 }
@@ -125,10 +130,8 @@ int defaultsCommand(Arguments& args)
     if (action == "read")
         return readDefaults(store, key);
     if (key) {
-        if (!store.hasKey(*key)) {
-            std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(*key).c_str());
-            return 1;
-        }
+        if (!store.hasKey(*key))
+            return missingKey(store, *key);
         store.removeObject(*key);
         synchronizeOrFail(store);
         return 0;

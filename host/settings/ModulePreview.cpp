@@ -19,5 +19,10 @@ void ModulePreview::tick()
 
 QImage ModulePreview::picture() const
 {
-    return viewImage(driver_).copy();
+    QImage picture = viewImage(driver_);
+    // Only a canvas picture needs copying (the next frame draws over the canvas); an OpenGL
+    // view's was read out of its drawable and is the picture's own already.
+    if (picture.constBits() == reinterpret_cast<const uchar*>(driver_.view().canvas()->row(0)))
+        return picture.copy();
+    return picture;
 }
