@@ -11,6 +11,11 @@
 
 namespace astrotest {
 
+ScreenSaverDefaults& defaults()
+{
+    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
+}
+
 std::vector<std::uint8_t> validTGA(std::uint8_t grey)
 {
     std::vector<std::uint8_t> bytes = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 128, 0, 8, 0};
@@ -71,15 +76,15 @@ void AstrowhirlTest::TearDown()
 
 void AstrowhirlTest::storeCurrentSettings()
 {
-    ScreenSaverDefaults* d = ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
-    d->setObject("1.1.2", "version");
-    d->setInteger(0, "startMode");
-    d->setInteger(0, "colorMode");
-    d->setFloat(-15, "zoom");
-    d->setFloat(90, "tilt");
-    d->setObject("star", "image");
-    d->setBool(false, "mainScreenOnly");
-    ASSERT_TRUE(d->synchronize());
+    ScreenSaverDefaults& d = defaults();
+    d.setObject("1.1.2", "version");
+    d.setInteger(0, "startMode");
+    d.setInteger(0, "colorMode");
+    d.setFloat(-15, "zoom");
+    d.setFloat(90, "tilt");
+    d.setObject("star", "image");
+    d.setBool(false, "mainScreenOnly");
+    ASSERT_TRUE(d.synchronize());
 }
 
 std::unique_ptr<AstrowhirlView> AstrowhirlTest::startedView(int width, int height)

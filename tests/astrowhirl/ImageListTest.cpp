@@ -6,15 +6,6 @@
 
 using namespace astrotest;
 
-namespace {
-
-ScreenSaverDefaults& defaults()
-{
-    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
-}
-
-}  // namespace
-
 class ImageListTest : public AstrowhirlTest {
 protected:
     void storeImageName(const std::string& name)

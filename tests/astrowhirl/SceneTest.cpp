@@ -13,15 +13,6 @@
 
 using namespace astrotest;
 
-namespace {
-
-ScreenSaverDefaults& defaults()
-{
-    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
-}
-
-}  // namespace
-
 class SceneTest : public AstrowhirlTest {
 protected:
     void storeSetting(const std::function<void(ScreenSaverDefaults&)>& change)

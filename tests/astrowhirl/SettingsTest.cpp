@@ -22,11 +22,6 @@ struct RuleCase {
     std::int32_t startMode = 0;
 };
 
-ScreenSaverDefaults& defaults()
-{
-    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
-}
-
 }  // namespace
 
 class SettingsTest : public AstrowhirlTest {};

@@ -11,11 +11,6 @@ using namespace astrotest;
 
 namespace {
 
-ScreenSaverDefaults& defaults()
-{
-    return *ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
-}
-
 bool allBlack(const Picture& p)
 {
     return std::all_of(p.pixels.begin(), p.pixels.end(), isBlack);

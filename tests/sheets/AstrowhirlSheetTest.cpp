@@ -106,7 +106,7 @@ TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
 TEST_F(AstrowhirlSheet, UnmovedSlidersKeepAFractionalZoom)
 {
     storeCurrentSettings();
-    ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl")->setFloat(-20.5f, "zoom");
+    astrotest::defaults().setFloat(-20.5f, "zoom");
     AstrowhirlView& v = start();
     Window* sheet = openSheet();
     click(sheet, "saveButton");
@@ -151,7 +151,7 @@ TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
 TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
 {
     storeCurrentSettings();
-    ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl")->setBool(true, "mainScreenOnly");
+    astrotest::defaults().setBool(true, "mainScreenOnly");
     Screen::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
     Window otherWindow(Screen::screens()[1]);
     view = std::make_unique<AstrowhirlView>();

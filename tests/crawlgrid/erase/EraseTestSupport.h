@@ -31,8 +31,6 @@ public:
     Paper(const Paper&) = delete;
     Paper& operator=(const Paper&) = delete;
 
-    void makeCurrent() { GraphicsContext::setCurrentContext(&canvas.context()); }
-
     bool isBlack(int x, int y) const { return (canvas.pixelAt(x, y) & 0xFFFFFF) == 0; }
     bool isWhite(int x, int y) const { return (canvas.pixelAt(x, y) & 0xFFFFFF) == 0xFFFFFF; }
 
