@@ -3,7 +3,7 @@
 # "name: value" ratios against a baseline measured in the same run. Full output: build-bench/*.log
 set -e
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 ./scripts/build.sh build-bench -DCMAKE_BUILD_TYPE=Release -DSAVER_BUILD_BENCH=ON -DSAVER_BUILD_TESTS=OFF
 for b in $(find build-bench/bench -type f -name "bench_*" -perm -u+x | sort); do
   name="$(basename "$b")"

@@ -3,7 +3,7 @@
 # address+undefined sanitizer build. Under xvfb-run when there is no display.
 set -e
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+./scripts/install-deps.sh --test
 
 if [ -z "$DISPLAY" ] && [ -z "$SAVER_UNDER_XVFB" ]; then
   export SAVER_UNDER_XVFB=1
