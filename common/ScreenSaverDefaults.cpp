@@ -244,6 +244,20 @@ bool ScreenSaverDefaults::synchronize()
     return impl_->write();
 }
 
+void ScreenSaverDefaults::reload()
+{
+    impl_->values.clear();
+    impl_->unreadable = false;
+    impl_->garbage = false;
+    impl_->load();
+    for (const auto& [key, value] : impl_->pending) {
+        if (value)
+            impl_->values[key] = *value;
+        else
+            impl_->values.erase(key);
+    }
+}
+
 const std::string& ScreenSaverDefaults::moduleName() const
 {
     return impl_->moduleName;

@@ -27,6 +27,9 @@ public:
 
     // Writes pending changes; returns false (and logs) when the file cannot be written.
     bool synchronize();
+    // Reads the file again, for a process that follows changes other processes save; changes
+    // not yet synchronized stay on top of what it reads.
+    void reload();
 
     const std::string& moduleName() const;
     std::string filePath() const;

@@ -38,6 +38,12 @@ const CommandEntry commands[] = {
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
      "                         says it (exit status 0 up to date, 3 newer version, 1 no answer)"},
+    {"daemon", daemonCommand,
+     "daemon [--replace]       the screen saver of this X display: starts the saver when the user\n"
+     "                         is idle (settings in saverhost.ini); --replace takes over from another"},
+    {"status", statusCommand, "status                   whether the daemon shows the saver, its module and inhibits"},
+    {"activate", activateCommand, "activate                 the daemon starts the saver now"},
+    {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
 };
 
 // Each line of a command's usage indented by two, so that its forms and its description lines
