@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "common/ScreenSaverDefaults.h"
+#include "daemon/HostSettings.h"
 
 #include <QSettings>
 #include <QString>
@@ -91,6 +92,12 @@ std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const s
     throw UsageError("unknown type " + oneLine(type) + " (use -string, -int, -float or -bool)");
 }
 
+// The store a MODULE word names: the host's own for "saverhost", else the module's.
+std::string storeName(const std::string& module)
+{
+    return module == hostStoreName ? std::string(hostStoreName) : findBundle(module).moduleName;
+}
+
 void synchronizeOrFail(ScreenSaverDefaults& store)
 {
     if (!store.synchronize())
@@ -120,13 +127,13 @@ int defaultsCommand(Arguments& args)
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
-        ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+        ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(storeName(module));
         write(store, *key);
         synchronizeOrFail(store);
         return 0;
     }
     args.expectEnd();
-    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(storeName(module));
     if (action == "read")
         return readDefaults(store, key);
     if (key) {

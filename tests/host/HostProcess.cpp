@@ -40,6 +40,11 @@ bool HostProcess::running()
     return process_ && process_->running();
 }
 
+pid_t HostProcess::pid() const
+{
+    return process_ ? process_->pid() : -1;
+}
+
 ProcessResult HostProcess::finish(int timeoutMs)
 {
     if (!process_)

@@ -27,6 +27,7 @@ public:
     // Waits up to `timeoutMs`; on time-out kills the process and reports status -1.
     ProcessResult finish(int timeoutMs);
     bool running();
+    pid_t pid() const;
 
 private:
     std::string savers_;
