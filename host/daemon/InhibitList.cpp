@@ -7,8 +7,12 @@ namespace {
 std::string bounded(const std::string& text)
 {
     std::string line = oneLine(text);
-    if (line.size() > InhibitList::maxTextLength)
-        line.resize(InhibitList::maxTextLength);
+    if (line.size() > InhibitList::maxTextLength) {
+        std::size_t end = InhibitList::maxTextLength;
+        while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xc0) == 0x80)
+            --end;  // not inside a UTF-8 character
+        line.resize(end);
+    }
     return line;
 }
 

@@ -97,6 +97,24 @@ TEST_F(Defaults, ValuesAreWrittenAsTextOnSynchronizeAndReadBack)
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(Defaults, ReloadReadsWhatAnotherProcessSavedAndKeepsUnsavedChanges)
+{
+    auto* d = ScreenSaverDefaults::defaultsForModuleWithName("saverhost");
+    writeFile(ini("saverhost"), "[General]\nidleDelay=60\nmodule=crawlgrid\n");
+    d->setObject("pending", "lockCommand");
+    d->reload();
+    EXPECT_EQ(d->integerForKey("idleDelay"), 60);
+    EXPECT_EQ(d->stringForKey("lockCommand"), "pending");
+
+    std::filesystem::remove(ini("saverhost"));
+    std::filesystem::create_directory(ini("saverhost"));  // a folder in the file's place
+    d->reload();
+    EXPECT_FALSE(d->hasKey("idleDelay"));
+    EXPECT_EQ(d->stringForKey("lockCommand"), "pending");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("saverhost.ini"), std::string::npos) << logged[0];
+}
+
 TEST_F(Defaults, AMissingConfigFolderIsMadeOnTheFirstSave)
 {
     ScreenSaverDefaults::setConfigDirectory(dir.file("fresh/.config/saverhost"));
