@@ -29,10 +29,15 @@ BlackCover::BlackCover(XConnection& connection) : connection_(connection)
         XRRSelectInput(display, connection.root(), RRScreenChangeNotifyMask);
     else
         randrEventBase_ = -1;
+    XSelectInput(display, connection.root(), StructureNotifyMask);
     cursor_ = blankCursor(display, connection.root());
     pidAtom_ = XInternAtom(display, "_NET_WM_PID", False);
     connection.addEventHandler([this](XEvent& event) {
         if (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify) {
+            XRRUpdateConfiguration(&event);
+            rebuild();
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == connection_.root()) {
+            // Monitors set by hand (xrandr --setmonitor) say so only through the root window.
             XRRUpdateConfiguration(&event);
             rebuild();
         } else if (event.type == MapNotify && shown_ && letThrough_ > 0 && event.xmap.event == connection_.root()
@@ -117,7 +122,7 @@ void BlackCover::show()
     Display* display = connection_.display();
     if (!shown_) {
         // Told of top-level windows mapping only while shown: the saver child's, to let through.
-        XSelectInput(display, connection_.root(), SubstructureNotifyMask);
+        XSelectInput(display, connection_.root(), StructureNotifyMask | SubstructureNotifyMask);
     }
     shown_ = true;
     for (Window window : windows_)
@@ -131,7 +136,7 @@ void BlackCover::hide()
         return;
     Display* display = connection_.display();
     shown_ = false;
-    XSelectInput(display, connection_.root(), NoEventMask);
+    XSelectInput(display, connection_.root(), StructureNotifyMask);
     for (Window window : windows_)
         XUnmapWindow(display, window);
     XFlush(display);

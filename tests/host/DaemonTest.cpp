@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -66,6 +67,12 @@ time.sleep(120)
 
 class DaemonOnDisplay : public testing::Test {
 protected:
+    explicit DaemonOnDisplay(int screenWidth = 320, int screenHeight = 240)
+        : width(screenWidth), height(screenHeight),
+          server_(std::to_string(screenWidth) + "x" + std::to_string(screenHeight))
+    {
+    }
+
     void SetUp() override
     {
         ASSERT_FALSE(server_.display().empty()) << "Xvfb did not start";
@@ -157,12 +164,12 @@ protected:
         return children;
     }
 
-    static constexpr int width = 320, height = 240;
+    const int width, height;
     Display* display = nullptr;
     TempDir config;
 
 private:
-    OwnXServer server_{"320x240"};
+    OwnXServer server_;
     OwnSessionBus bus_;
     unsigned long desktop_ = 0;
 };
@@ -391,6 +398,63 @@ TEST_F(DaemonOnDisplay, AModuleThatIsNotInstalledGivesWayToAnInstalledOne)
     EXPECT_NE(result.err.find("module \"nosuchsaver\" is not installed; showing an installed one, picked at random"),
               std::string::npos)
         << result.err;
+}
+
+// Two RandR monitors side by side, as a desktop with two screens reports them.
+class DaemonOnTwoMonitors : public DaemonOnDisplay {
+protected:
+    DaemonOnTwoMonitors() : DaemonOnDisplay(640, 240) {}
+
+    void SetUp() override
+    {
+        DaemonOnDisplay::SetUp();
+        for (const char* monitor : {"LEFT 320/84x240/63+0+0 screen", "RIGHT 320/84x240/63+320+0 none"})
+            ASSERT_EQ(runShell(std::string("xrandr --setmonitor ") + monitor).status, 0);
+    }
+
+    // The daemon's black windows that are up, as "WxH+X+Y", left to right.
+    std::vector<std::string> coverWindows()
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        std::vector<std::pair<int, std::string>> found;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                char* name = nullptr;
+                XWindowAttributes a{};
+                if (XFetchName(display, children[i], &name) && std::string(name) == "saverhost: cover"
+                    && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+                    found.emplace_back(a.x, std::to_string(a.width) + "x" + std::to_string(a.height) + "+"
+                                                + std::to_string(a.x) + "+" + std::to_string(a.y));
+                if (name)
+                    XFree(name);
+            }
+            XFree(children);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<std::string> areas;
+        for (const auto& [x, area] : found)
+            areas.push_back(area);
+        return areas;
+    }
+};
+
+TEST_F(DaemonOnTwoMonitors, EveryMonitorIsCoveredAndAMonitorChangedWhileUpIsFollowed)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    using Areas = std::vector<std::string>;
+    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "320x240+320+0"}; }));
+    EXPECT_TRUE(eventually([&] { return screen().white == 0; }));
+
+    ASSERT_EQ(runShell("xrandr --delmonitor RIGHT && xrandr --setmonitor RIGHT 200/53x240/63+320+0 none").status, 0);
+    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "200x240+320+0"}; }))
+        << coverWindows().size() << " windows";
+    daemon.signal(SIGTERM);
+    EXPECT_EQ(daemon.finish(5000).status, 0);
+    EXPECT_TRUE(coverWindows().empty());
 }
 
 // The X server going away ends the daemon and its child; none is left behind.
