@@ -3,6 +3,18 @@
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/saverhost.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
+# The daemon: a systemd user unit, and for desktops without systemd user sessions an autostart
+# entry that the user copies to ~/.config/autostart (the README says how).
+# The unit names the program by its installed path, known only at install time (cpack and
+# `cmake --install --prefix` choose it then), so it is written straight into the installation.
+install(CODE "set(SAVERHOST_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/saverhost\")
+  set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/saverhost.service\")
+  message(STATUS \"Installing: \${unit}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/saverhost.service.in\" \"\${unit}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/saverhost-daemon.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/saverhost/autostart")
+
 # Debian keeps manual pages gzipped; -n leaves the time stamp out so the package is reproducible.
 set(SAVER_MANPAGE_GZ "${CMAKE_BINARY_DIR}/packaging/saverhost.1.gz")
 add_custom_command(OUTPUT "${SAVER_MANPAGE_GZ}"

@@ -122,6 +122,18 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
     }
 }
 
+TEST_F(InstallTest, TheDaemonHasAUserUnitAndAnAutostartEntry)
+{
+    const std::string unit = readFile(prefix() / "lib/systemd/user/saverhost.service");
+    EXPECT_NE(unit.find("\nExecStart=/usr/bin/saverhost daemon\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nWantedBy=graphical-session.target\n"), std::string::npos) << unit;
+    const fs::path autostart = prefix() / "share/saverhost/autostart/saverhost-daemon.desktop";
+    EXPECT_NE(readFile(autostart).find("\nExec=saverhost daemon\n"), std::string::npos);
+    const ProcessResult valid = runShell("desktop-file-validate " + shellQuoted(autostart.string()), scratch->path());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out, "");
+}
+
 TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
 {
     const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
@@ -129,7 +141,8 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
                                    scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
-    for (const char* word : {"saverhost list", "--window-id", "defaults write", "SAVERHOST_SAVERS"})
+    for (const char* word : {"saverhost list", "--window-id", "defaults write", "SAVERHOST_SAVERS", "saverhost daemon",
+                             "idleDelay", "saverhost.service"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
 }
 
