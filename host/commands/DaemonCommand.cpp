@@ -37,7 +37,7 @@ int daemonCommand(Arguments& args)
         QCoreApplication::quit();
     });
     QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-    logMessage("watching display %s: the saver starts after %d seconds of idleness", connection.name().c_str(),
+    logMessage("watching display %s; the saver starts after %d s of idleness", connection.name().c_str(),
                settings.settings().idleDelay);
     return app.exec();
 }

@@ -400,6 +400,46 @@ TEST_F(DaemonOnDisplay, AModuleThatIsNotInstalledGivesWayToAnInstalledOne)
         << result.err;
 }
 
+TEST_F(DaemonOnDisplay, WithTheNameTakenOrNoBusItSaysSoAndStillWorks)
+{
+    // A desktop's own service holds the name: the daemon goes on, and answers on its own name.
+    ChildProcess owner({"/usr/bin/python3", "-c",
+                        "import time\nfrom gi.repository import Gio, GLib\n"
+                        "bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)\n"
+                        "bus.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus', "
+                        "'RequestName', GLib.Variant('(su)', ('org.freedesktop.ScreenSaver', 4)), None, 0, -1, None)\n"
+                        "print('owned', flush=True)\ntime.sleep(120)\n"},
+                       currentEnvironment());
+    ASSERT_TRUE(eventually([] { return runShell("gdbus call --session --dest org.freedesktop.DBus --object-path "
+                                                "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "
+                                                "org.freedesktop.ScreenSaver").out == "(true,)\n"; }));
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    daemon.signal(SIGTERM);
+    ProcessResult result = daemon.finish(5000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("org.freedesktop.ScreenSaver is already owned on the session bus; running without it\n"),
+              std::string::npos)
+        << result.err;
+
+    HostProcess busless;
+    busless.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config.file("no-bus"));
+    writeSettings("module=fixture\nidleDelay=1\n");
+    busless.start({"--config-dir", config.str(), "daemon"});
+    xdotool("mousemove 40 40");
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "idleness alone does not start the saver";
+    busless.signal(SIGTERM);
+    result = busless.finish(5000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.err.find("no session bus ("), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("); running without org.freedesktop.ScreenSaver, so applications cannot inhibit the "
+                              "saver\n"),
+              std::string::npos)
+        << result.err;
+}
+
 // Two RandR monitors side by side, as a desktop with two screens reports them.
 class DaemonOnTwoMonitors : public DaemonOnDisplay {
 protected:
