@@ -49,7 +49,9 @@ int settingsCommand(Arguments& args)
         SettingsWindow window(std::move(modules), runFullScreen);
         window.resize(900, 480);
         window.show();
-        window.selectModule(selected);
+        // Without a module asked for, the list shows the daemon's.
+        if (module || !window.selectDaemonModule(window.daemonModule()))
+            window.selectModule(selected);
         status = app.exec();
     }
     BeepForHost::setRinger(nullptr);
