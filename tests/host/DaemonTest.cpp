@@ -1,6 +1,7 @@
 // `saverhost daemon` on an X server and a session bus of each test's own: the saver comes up
 // on idleness over a white "desktop" window, input ends it, outside bus clients inhibit it,
 // and the daemon's child, settings and display claim behave as a desktop needs.
+#include "Eventually.h"
 #include "HostProcess.h"
 #include "OwnSessionBus.h"
 #include "OwnXServer.h"
@@ -23,29 +24,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 10s)
+// The processes a process started (the daemon's: the saver's).
+std::vector<pid_t> childrenOf(pid_t pid)
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
-// Holds `condition` true at every look for `span`.
-template <typename Condition>
-bool throughout(Condition condition, std::chrono::milliseconds span)
-{
-    const auto deadline = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!condition())
-            return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; file >> child;)
+        children.push_back(child);
+    return children;
 }
 
 struct Pixels {
@@ -107,6 +93,15 @@ protected:
         host.start(args);
     }
 
+    // Ends the daemon as systemd does; what it logged.
+    static ProcessResult stop(HostProcess& daemon)
+    {
+        daemon.signal(SIGTERM);
+        ProcessResult result = daemon.finish(5000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result;
+    }
+
     ProcessResult saverhost(const std::vector<std::string>& args)
     {
         HostProcess client;
@@ -154,15 +149,6 @@ protected:
                         + method + " " + arguments);
     }
 
-    // The daemon's children (the saver's process).
-    static std::vector<pid_t> childrenOf(pid_t pid)
-    {
-        std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-        std::vector<pid_t> children;
-        for (pid_t child; file >> child;)
-            children.push_back(child);
-        return children;
-    }
 
     const int width, height;
     Display* display = nullptr;
@@ -186,8 +172,7 @@ TEST_F(DaemonOnDisplay, SaverCoversTheScreenAfterTheIdleDelayAndMotionEndsIt)
     EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
     EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
 
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
 }
 
 TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
@@ -206,8 +191,7 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     client.signal(SIGKILL);
     client.finish(3000);
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the client's leaving did not release the inhibit";
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
 }
 
 TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
@@ -244,8 +228,7 @@ TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
     const std::size_t off = signals.find("org.freedesktop.ScreenSaver.ActiveChanged (false,)", on);
     EXPECT_NE(on, std::string::npos) << signals;
     EXPECT_NE(off, std::string::npos) << signals;
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
     EXPECT_EQ(saverhost({"status"}).err, "saverhost: no saverhost daemon is running in this session\n");
     EXPECT_EQ(saverhost({"activate"}).status, 1);
 }
@@ -268,9 +251,7 @@ TEST_F(DaemonOnDisplay, AKilledSaverLeavesTheScreenBlackAndComesBackOnce)
     EXPECT_TRUE(throughout([&] { return allBlack(); }, 1s)) << "a second death is not restarted";
     xdotool("mousemove 100 100 mousemove 150 120");
     EXPECT_TRUE(eventually([&] { return desktopShown(); }));
-    daemon.signal(SIGTERM);
-    const ProcessResult result = daemon.finish(5000);
-    EXPECT_EQ(result.status, 0);
+    const ProcessResult result = stop(daemon);
     EXPECT_NE(result.err.find("saver \"fixture\" was killed by signal 9; starting it again"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("saver \"fixture\" was killed by signal 9 again; the screen stays black until input"),
@@ -295,9 +276,7 @@ TEST_F(DaemonOnDisplay, ASecondDaemonIsRefusedUnlessItReplacesTheFirst)
     EXPECT_NE(replaced.err.find("another daemon takes over this display; this one ends"), std::string::npos);
     EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; })) << "the new daemon is not on the bus";
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    replacing.signal(SIGTERM);
-    const ProcessResult result = replacing.finish(5000);
-    EXPECT_EQ(result.status, 0);
+    const ProcessResult result = stop(replacing);
     EXPECT_EQ(result.err.find("already owned"), std::string::npos) << result.err;
 }
 
@@ -313,9 +292,7 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
-    daemon.signal(SIGTERM);
-    const ProcessResult result = daemon.finish(5000);
-    EXPECT_EQ(result.status, 0);
+    const ProcessResult result = stop(daemon);
     const std::string said = "saverhost.ini: idleDelay \"soon\" is not a whole number from 1 to 32767; using 600";
     const std::size_t first = result.err.find(said);
     EXPECT_NE(first, std::string::npos) << result.err;
@@ -328,8 +305,7 @@ TEST_F(DaemonOnDisplay, SigtermWhileTheSaverIsUpLeavesTheDesktopUncovered)
     startDaemon("idleDelay=1\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverShown(); }));
     const std::vector<pid_t> children = childrenOf(daemon.pid());
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
     EXPECT_TRUE(desktopShown());
     for (pid_t child : children)
         EXPECT_NE(kill(child, 0), 0) << "the saver child outlived the daemon";
@@ -346,8 +322,7 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(gdbus("Lock").status, 0);
     EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms));
-    daemon.signal(SIGTERM);
-    const ProcessResult result = daemon.finish(5000);
+    const ProcessResult result = stop(daemon);
     EXPECT_NE(result.err.find("lock command \"sh -c 'exit 3'\" failed with exit status 3"), std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("lock command \"no-such-locker --now\" could not start"), std::string::npos)
@@ -363,8 +338,7 @@ TEST_F(DaemonOnDisplay, ALockCommandThatTakesOverEndsTheSaver)
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     EXPECT_EQ(gdbus("Lock").status, 0);
     EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "the saver stayed over the locker";
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
 }
 
 TEST_F(DaemonOnDisplay, BlankDelayStopsTheAnimationAndHoldsBlack)
@@ -375,8 +349,7 @@ TEST_F(DaemonOnDisplay, BlankDelayStopsTheAnimationAndHoldsBlack)
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 5s)) << "the animation goes on";
     EXPECT_TRUE(allBlack());
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
     EXPECT_TRUE(desktopShown());
 }
 
@@ -393,8 +366,7 @@ TEST_F(DaemonOnDisplay, AModuleThatIsNotInstalledGivesWayToAnInstalledOne)
                 || status.out.find("module astrowhirl") != std::string::npos)
         << status.out;
     EXPECT_EQ(childrenOf(daemon.pid()).size(), 1u);
-    daemon.signal(SIGTERM);
-    const ProcessResult result = daemon.finish(5000);
+    const ProcessResult result = stop(daemon);
     EXPECT_NE(result.err.find("module \"nosuchsaver\" is not installed; showing an installed one, picked at random"),
               std::string::npos)
         << result.err;
@@ -417,9 +389,7 @@ TEST_F(DaemonOnDisplay, WithTheNameTakenOrNoBusItSaysSoAndStillWorks)
     startDaemon("idleDelay=600\n", daemon);
     EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    daemon.signal(SIGTERM);
-    ProcessResult result = daemon.finish(5000);
-    EXPECT_EQ(result.status, 0);
+    ProcessResult result = stop(daemon);
     EXPECT_NE(result.err.find("org.freedesktop.ScreenSaver is already owned on the session bus; running without it\n"),
               std::string::npos)
         << result.err;
@@ -430,9 +400,7 @@ TEST_F(DaemonOnDisplay, WithTheNameTakenOrNoBusItSaysSoAndStillWorks)
     busless.start({"--config-dir", config.str(), "daemon"});
     xdotool("mousemove 40 40");
     EXPECT_TRUE(eventually([&] { return saverShown(); })) << "idleness alone does not start the saver";
-    busless.signal(SIGTERM);
-    result = busless.finish(5000);
-    EXPECT_EQ(result.status, 0);
+    result = stop(busless);
     EXPECT_NE(result.err.find("no session bus ("), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("); running without org.freedesktop.ScreenSaver, so applications cannot inhibit the "
                               "saver\n"),
@@ -492,8 +460,7 @@ TEST_F(DaemonOnTwoMonitors, EveryMonitorIsCoveredAndAMonitorChangedWhileUpIsFoll
     ASSERT_EQ(runShell("xrandr --delmonitor RIGHT && xrandr --setmonitor RIGHT 200/53x240/63+320+0 none").status, 0);
     EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "200x240+320+0"}; }))
         << coverWindows().size() << " windows";
-    daemon.signal(SIGTERM);
-    EXPECT_EQ(daemon.finish(5000).status, 0);
+    stop(daemon);
     EXPECT_TRUE(coverWindows().empty());
 }
 
@@ -511,14 +478,7 @@ TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
         daemon.setEnvironment("DISPLAY", server.display());
         daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
         daemon.start({"--config-dir", config.str(), "daemon"});
-        ASSERT_TRUE(eventually([&] {
-            std::ifstream file("/proc/" + std::to_string(daemon.pid()) + "/task/" + std::to_string(daemon.pid())
-                               + "/children");
-            children.clear();
-            for (pid_t child; file >> child;)
-                children.push_back(child);
-            return !children.empty();
-        })) << "no saver child started";
+        ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); })) << "no saver child started";
         std::this_thread::sleep_for(500ms);
     }
     const ProcessResult result = daemon.finish(5000);

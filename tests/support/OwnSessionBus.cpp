@@ -1,43 +1,25 @@
 #include "OwnSessionBus.h"
 
-#include <cerrno>
+#include "Process.h"
+
 #include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sstream>
 
 OwnSessionBus::OwnSessionBus()
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return;
-    pid_ = fork();
-    if (pid_ == 0) {
-        close(fds[0]);
-        const std::string fd = "--print-address=" + std::to_string(fds[1]);
-        execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
+    // The bus goes to the background once it listens, and says where and which process it is.
+    const ProcessResult started = runShell("dbus-daemon --session --fork --nopidfile --print-address=1 --print-pid=1");
+    std::istringstream lines(started.out);
+    std::string address;
+    long pid = 0;
+    if (started.status == 0 && std::getline(lines, address) && lines >> pid && pid > 0) {
+        address_ = address;
+        pid_ = pid_t(pid);
     }
-    close(fds[1]);
-    std::string line;
-    char c = 0;
-    while (line.size() < 1024) {
-        const ssize_t got = read(fds[0], &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0 || c == '\n')
-            break;
-        line += c;
-    }
-    close(fds[0]);
-    if (c == '\n')
-        address_ = line;
 }
 
 OwnSessionBus::~OwnSessionBus()
 {
-    if (pid_ > 0) {
+    if (pid_ > 0)
         kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
 }
