@@ -89,9 +89,12 @@ DisplayClaim::DisplayClaim(XConnection& connection, bool replace) : connection_(
     XSetSelectionOwner(display, atom_, window_, CurrentTime);
     XUngrabServer(display);
     XSync(display, False);
-    if (owner != None && !waitForDestruction(display, owner, std::chrono::seconds(5)))
+    if (owner != None && !waitForDestruction(display, owner, std::chrono::seconds(5))) {
+        XDestroyWindow(display, window_);
+        XFlush(display);
         throw CommandFailure("the daemon on display " + connection.name()
                              + (other > 0 ? " (PID " + std::to_string(other) + ")" : "") + " did not end");
+    }
 
     connection.addEventHandler([this](XEvent& event) {
         if (event.type == SelectionClear && event.xselectionclear.window == window_

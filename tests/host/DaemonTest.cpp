@@ -38,16 +38,22 @@ struct Pixels {
     int white = 0, red = 0, other = 0;  // "other": neither black, white nor red
 };
 
-// An outside client of the bus (python3-gi): takes an inhibit, prints its cookie and holds it
-// until it is killed.
+// An outside client of the bus (python3-gi): asks for as many inhibits as its argument says,
+// prints how many it got and how many were refused, and holds them until it is killed.
 const char* const inhibitingClient = R"(
-import time
+import sys, time
 from gi.repository import Gio, GLib
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-reply = bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'Inhibit',
+granted = refused = 0
+for i in range(int(sys.argv[1])):
+    try:
+        bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'Inhibit',
                       GLib.Variant('(ss)', ('movie-player', 'playing a film')), GLib.VariantType('(u)'),
                       Gio.DBusCallFlags.NONE, -1, None)
-print(reply.unpack()[0], flush=True)
+        granted += 1
+    except GLib.Error:
+        refused += 1
+print(granted, refused, flush=True)
 time.sleep(120)
 )";
 
@@ -180,16 +186,23 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     HostProcess daemon;
     startDaemon("idleDelay=1\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
-    ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient}, currentEnvironment());
-    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).out.find("movie-player") != std::string::npos; }));
+    // A client that asks a thousand times holds a bounded number of inhibits.
+    ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient, "1000"}, currentEnvironment());
+    const auto inhibits = [&] {
+        const std::string out = saverhost({"status"}).out;
+        int count = 0;
+        for (std::size_t at = 0; (at = out.find("\ninhibited by movie-player: playing a film\n", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    ASSERT_TRUE(eventually([&] { return inhibits() == 64; }, 20s)) << inhibits();
     xdotool("mousemove 20 20");
     EXPECT_TRUE(throughout([&] { return desktopShown(); }, 2500ms)) << "the saver came up through an inhibit";
-    const ProcessResult status = saverhost({"status"});
-    EXPECT_EQ(status.out.substr(0, 9), "inactive ");
-    EXPECT_NE(status.out.find("inhibited by movie-player: playing a film\n"), std::string::npos) << status.out;
+    EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
 
     client.signal(SIGKILL);
-    client.finish(3000);
+    EXPECT_EQ(client.finish(3000).out, "64 936\n");
+    EXPECT_TRUE(eventually([&] { return inhibits() == 0; }, 3s));
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the client's leaving did not release the inhibit";
     stop(daemon);
 }
