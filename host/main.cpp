@@ -33,7 +33,8 @@ const CommandEntry commands[] = {
      "defaults read MODULE [KEY]\n"
      "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"
      "defaults delete MODULE [KEY]\n"
-     "                         a module's settings store; without a type a value is stored as typed"},
+     "                         a module's settings store; without a type a value is stored as typed;\n"
+     "                         MODULE saverhost is the daemon's own (saverhost.ini)"},
     {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
