@@ -2,6 +2,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "daemon/BusNames.h"
+#include "daemon/SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -17,7 +18,8 @@ namespace {
 // Calls the running daemon; throws CommandFailure when there is none.
 QDBusMessage callDaemon(const char* interface, const char* method, const QVariantList& arguments = {})
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    SessionBus session("saverhost-control");
+    QDBusConnection& bus = session.connection();
     if (!bus.isConnected())
         throw CommandFailure("no session bus, so no daemon to ask (" + bus.lastError().message().toStdString() + ")");
     QDBusMessage call = QDBusMessage::createMethodCall(BusNames::daemonService, BusNames::screenSaverPath, interface, method);

@@ -19,7 +19,7 @@ ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
 ScreenSaverService::~ScreenSaverService()
 {
     // Free the names before the display claim goes, so a daemon taking over finds them free.
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection& bus = bus_.connection();
     if (!bus.isConnected())
         return;
     for (const QString& name : owned_)
@@ -30,7 +30,7 @@ ScreenSaverService::~ScreenSaverService()
 
 void ScreenSaverService::publish()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection& bus = bus_.connection();
     if (!bus.isConnected()) {
         logMessage("no session bus (%s); running without org.freedesktop.ScreenSaver, so applications cannot "
                    "inhibit the saver",

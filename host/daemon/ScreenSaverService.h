@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InhibitList.h"
+#include "SessionBus.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
@@ -35,6 +36,7 @@ private:
 
     Daemon& daemon_;
     InhibitList inhibits_;
+    SessionBus bus_{"saverhost-daemon"};
     QDBusServiceWatcher watcher_;
     QStringList owned_;
 };
