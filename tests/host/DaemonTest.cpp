@@ -199,6 +199,11 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     xdotool("mousemove 20 20");
     EXPECT_TRUE(throughout([&] { return desktopShown(); }, 2500ms)) << "the saver came up through an inhibit";
     EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
+    // Asking still starts it, and input still ends it.
+    EXPECT_EQ(saverhost({"activate"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    xdotool("mousemove 60 60 mousemove 90 90");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }, 3s));
 
     client.signal(SIGKILL);
     EXPECT_EQ(client.finish(3000).out, "64 936\n");
