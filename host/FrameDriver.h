@@ -15,8 +15,9 @@ class Window;
 class FrameDriver {
 public:
     // Makes and initialises a view of the bundle's principal class; throws UsageError when the
-    // bundle cannot make one or the view refuses the frame. The view is shown in `window`
-    // (not owned) from before its initWithFrame.
+    // bundle cannot make one or the view refuses the frame, CommandFailure when there is no
+    // memory for its picture. The view is shown in `window` (not owned) from before its
+    // initWithFrame.
     FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window);
     ~FrameDriver();  // stops the animation and destroys the view
     FrameDriver(const FrameDriver&) = delete;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ int main(int argc, char** argv)
         return 2;
     } catch (const CommandFailure& error) {
         std::fprintf(stderr, "saverhost: %s\n", error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "saverhost: out of memory\n");
         return 1;
     }
 }

@@ -7,6 +7,7 @@
 #include "ViewImage.h"
 #include "common/Clock.h"
 #include "common/Screen.h"
+#include "run/SessionServices.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -75,6 +76,7 @@ int renderCommand(Arguments& args)
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
+    stayOffTheSessionBus();
     const std::string folder = checkedOutputFolder(options.out);
     LoadedBundle bundle(findBundle(module));
     const std::string& name = bundle.info().moduleName;

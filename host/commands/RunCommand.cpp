@@ -9,10 +9,12 @@
 #include "common/OpenGLView.h"
 #include "common/Screen.h"
 #include "common/ScreenSaverView.h"
+#include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
+#include "run/SessionServices.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -22,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -80,6 +83,13 @@ public:
     {
         for (Output& output : outputs_)
             output.window->resize(deviceSize / output.window->devicePixelRatio());
+    }
+
+    // Rethrows what ended the event loop from a tick (a module that ran out of memory).
+    void rethrowFailure() const
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
@@ -147,10 +157,17 @@ private:
 
     void tick()
     {
-        for (Output& output : outputs_) {
-            output.driver->tick();
-            std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
-            output.window->present(damage);
+        // An exception must not cross the event loop: it ends the run, and runCommand rethrows it.
+        try {
+            for (Output& output : outputs_) {
+                output.driver->tick();
+                std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
+                output.window->present(damage);
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            timer_.stop();
+            QCoreApplication::exit(1);
         }
     }
 
@@ -160,6 +177,7 @@ private:
     std::vector<Output> outputs_;
     SaverWindow* settingUp_ = nullptr;
     QTimer timer_;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -183,16 +201,23 @@ int runCommand(Arguments& args)
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
+    QuitSignals::catchSignals();
     LoadedBundle bundle(findBundle(module));
     // Embedding another client's window is an X11 matter.
-    if (options.placement == Placement::ForeignWindow && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    requireDisplay();
+    if (options.placement == Placement::ForeignWindow) {
+        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        if (platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        else if (!platform.startsWith("xcb"))
+            throw UsageError("--window-id needs the X11 platform, not QT_QPA_PLATFORM=" + oneLine(platform.toStdString()));
+    }
+    stayOffTheSessionBus();
+    DisplayCheck display;
     std::unique_ptr<ForeignWindow> foreign;
     if (options.placement == Placement::ForeignWindow)
         foreign = std::make_unique<ForeignWindow>(options.windowId);
 
-    QApplication app(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     std::unique_ptr<QWindow> foreignParent;
     if (foreign) {
         foreignParent.reset(QWindow::fromWinId(options.windowId));
@@ -217,7 +242,8 @@ int runCommand(Arguments& args)
                 QCoreApplication::quit();
             });
         }
-        status = app.exec();
+        status = app->exec();
+        session.rethrowFailure();
     }
     BeepForHost::setRinger(nullptr);
     return status;

@@ -5,7 +5,7 @@
 #include "common/Beep.h"
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
-#include "run/ForeignWindow.h"
+#include "run/DisplayCheck.h"
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -39,9 +39,9 @@ int settingsCommand(Arguments& args)
                                         [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
-    requireDisplay();
+    DisplayCheck display;
 
-    QApplication app(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
     int status = 0;
@@ -50,7 +50,7 @@ int settingsCommand(Arguments& args)
         window.resize(900, 480);
         window.show();
         window.selectModule(selected);
-        status = app.exec();
+        status = app->exec();
     }
     BeepForHost::setRinger(nullptr);
     return status;

@@ -6,8 +6,6 @@
 
 #include <X11/Xlib.h>
 
-#include <QByteArray>
-
 #include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
@@ -45,19 +43,6 @@ int connectionLost(Display*)
 }
 
 }  // namespace
-
-void requireDisplay()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return;
-    if (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        return;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        throw UsageError("no display to run on (saverhost render draws without one)");
-    XCloseDisplay(display);
-}
 
 unsigned long parseWindowId(const std::string& option, const std::string& text)
 {

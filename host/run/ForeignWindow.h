@@ -37,9 +37,5 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-// Throws UsageError when Qt would use X11 and no X11 display can be opened: Qt would end the
-// process with a report of its own.
-void requireDisplay();
-
 // Parses a window id as lockers pass it: decimal or 0x-prefixed hexadecimal.
 unsigned long parseWindowId(const std::string& option, const std::string& text);

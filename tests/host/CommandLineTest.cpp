@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -13,6 +14,7 @@ namespace {
 struct BadInput {
     std::vector<std::string> args;  // "OUT" stands for the output folder
     std::string message;            // part of the line on stderr
+    std::map<std::string, std::string> environment = {};  // set for the process (empty: unset)
 };
 
 void expectOneErrorLine(const ProcessResult& result, const std::string& message)
@@ -35,6 +37,8 @@ TEST_P(CommandLineErrors, SayOneLineAndWriteNothing)
     for (const std::string& word : GetParam().args)
         args.push_back(word == "OUT" ? out.str() : word == "FILE" ? plainFile : word);
     HostProcess host;
+    for (const auto& [name, value] : GetParam().environment)
+        host.setEnvironment(name, value);
     expectOneErrorLine(host.run(args), GetParam().message);
     EXPECT_TRUE(out.entries().empty());
     EXPECT_TRUE(config.entries().empty());
@@ -73,6 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"run", "fixture", "--window-id", "window"}, "--window-id wants an X11 window id"},
         BadInput{{"run", "fixture", "--window-id", "0"}, "--window-id wants an X11 window id"},
         BadInput{{"run", "fixture", "--fps", "-30"}, "--fps -30 is out of range"},
+        // Displays that are not there: one line, never the toolkit's abort.
+        BadInput{{"run", "fixture", "--window"}, "no display to run on", {{"DISPLAY", ""}}},
+        BadInput{{"run", "fixture", "--window"}, "no display to run on",
+                 {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
+        BadInput{{"run", "fixture", "--window"}, "Wayland display wayland-stale does not answer",
+                 {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
+        BadInput{{"run", "fixture", "--window-id", "0x400001"}, "--window-id needs the X11 platform",
+                 {{"QT_QPA_PLATFORM", "offscreen"}}},
         BadInput{{"defaults", "frobnicate", "fixture"}, "unknown defaults action"},
         BadInput{{"defaults", "write", "nosuchsaver", "key", "value"}, "unknown module \"nosuchsaver\""},
         BadInput{{"defaults", "write", "fixture", "key"}, "missing VALUE"},

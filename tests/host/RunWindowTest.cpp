@@ -14,7 +14,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -229,6 +233,123 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "saverhost: --window-id " + hex(gone) + ": there is no such window\n");
     EXPECT_TRUE(config.entries().empty());
+}
+
+// A session bus that takes every connection and never says a word: its socket listens, and
+// nobody accepts.
+class SilentBus {
+public:
+    SilentBus() : path_((folder_.path() / "bus").string())
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                     && listen(fd_, 64) == 0;
+    }
+    ~SilentBus()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool listening() const { return listening_; }
+    std::string address() const { return "unix:path=" + path_; }
+
+private:
+    TempDir folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// A screen locker stops its saver with a signal, whatever the saver waits for.
+TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        std::map<std::string, std::string> environment;
+        std::string limit;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, {}, ""},
+        {"SIGINT", SIGINT, {}, ""},
+        {"SIGHUP", SIGHUP, {}, ""},
+        // Asked for by the user, the accessibility bridge blocks the main thread on the bus.
+        {"SIGTERM to an accessible run", SIGTERM, {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}, ""},
+        // The toolkit waits for a reply it has no descriptor left to receive.
+        {"SIGTERM with 9 file descriptors", SIGTERM, {}, "--nofile=9"},
+    };
+    SilentBus bus;
+    ASSERT_TRUE(bus.listening());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostProcess host;
+        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        for (const auto& [name, value] : c.environment)
+            host.setEnvironment(name, value);
+        if (!c.limit.empty())
+            host.setLimit(c.limit);
+        host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        const auto sent = std::chrono::steady_clock::now();
+        host.signal(c.signal);
+        const ProcessResult result = host.finish(5000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        // One second, and a half more for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms);
+    }
+}
+
+// Xvfb resets when its last client leaves, and -terminate makes that reset its end: a start
+// that leaves the server without a client for an instant cannot go unnoticed.
+TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
+{
+    OwnXServer server("800x600", {"-terminate"});
+    ASSERT_FALSE(server.display().empty());
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    // No client of the test's own meanwhile: it would hold the server up.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    EXPECT_FALSE(runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").out.empty());
+    host.signal(SIGTERM);
+    const ProcessResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+// A display that lets the host's own check in and then turns the toolkit away: one line.
+TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
+{
+    OwnXServer server("800x600", {"-noreset", "-maxclients", "64"});
+    ASSERT_FALSE(server.display().empty());
+    // Every place taken but one: the check gets that, the toolkit none.
+    std::vector<Display*> clients;
+    while (Display* client = XOpenDisplay(server.display().c_str()))
+        clients.push_back(client);
+    ASSERT_GT(clients.size(), 1u);
+    XCloseDisplay(clients.back());
+    clients.pop_back();
+    XSync(clients.front(), False);
+    std::this_thread::sleep_for(200ms);
+
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    const ProcessResult result = host.run({"run", "fixture", "--window", "--config-dir", config.str()}, 20000);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("saverhost: cannot start on display " + server.display() + " (", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (Display* client : clients)
+        XCloseDisplay(client);
 }
 
 }  // namespace
