@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#include <pthread.h>
+#include <semaphore.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -13,29 +15,51 @@ constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // How long the orderly quit may take before the watchdog ends the process.
 constexpr long graceNanoseconds = 500'000'000;
 
-// Made before the first signal can arrive, read by the handler. One descriptor, not a pipe's
+// Made before the first signal can arrive, used by the handler. One descriptor, not a pipe's
 // two: a process under a tight limit on them has few to spare.
 int wakeUp = -1;
 volatile sig_atomic_t lastSignal = 0;
-timer_t watchdog{};
+sem_t quitRequested;
 bool haveWatchdog = false;
-volatile sig_atomic_t watchdogArmed = 0;
 
-void endNow(int)
+// A thread of its own, which nothing the main thread waits for can hold up.
+void* watch(void*)
 {
+    while (sem_wait(&quitRequested) != 0) {
+    }
+    timespec grace{0, graceNanoseconds};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
+    }
     _exit(0);
+}
+
+bool startWatchdog()
+{
+    if (sem_init(&quitRequested, 0, 0) != 0)
+        return false;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    // The signals go to the other threads, whose handler wakes this one.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, watch, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attributes);
+    return started;
 }
 
 void onQuitSignal(int signal)
 {
     const int savedErrno = errno;
-    if (!watchdogArmed) {
-        watchdogArmed = 1;
-        itimerspec grace{};
-        grace.it_value.tv_nsec = graceNanoseconds;
-        if (!haveWatchdog || timer_settime(watchdog, 0, &grace, nullptr) != 0)
-            alarm(1);
-    }
+    // Without the watchdog thread, the alarm's own default action ends the process.
+    if (haveWatchdog)
+        sem_post(&quitRequested);
+    else
+        alarm(1);
     lastSignal = signal;
     if (wakeUp >= 0) {
         const std::uint64_t one = 1;
@@ -54,15 +78,9 @@ void QuitSignals::catchSignals()
     caught = true;
     // Without it (no descriptor left) the watchdog alone ends the process.
     wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    sigevent expiry{};
-    expiry.sigev_notify = SIGEV_SIGNAL;
-    expiry.sigev_signo = SIGALRM;
-    haveWatchdog = timer_create(CLOCK_MONOTONIC, &expiry, &watchdog) == 0;
-
+    haveWatchdog = startWatchdog();
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = endNow;
-    sigaction(SIGALRM, &action, nullptr);
     action.sa_handler = onQuitSignal;
     action.sa_flags = SA_RESTART;
     for (int signal : quitSignals)
