@@ -266,6 +266,14 @@ private:
     bool listening_ = false;
 };
 
+// The sanitizers' runtime tests memory through a pipe before it checks a virtual call: without
+// a descriptor of its own left it takes every such call for a fault and ends the process.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int sanitizerDescriptors = 1;
+#else
+constexpr int sanitizerDescriptors = 0;
+#endif
+
 // A screen locker stops its saver with a signal, whatever the saver waits for.
 TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
 {
@@ -282,7 +290,7 @@ TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
         // Asked for by the user, the accessibility bridge blocks the main thread on the bus.
         {"SIGTERM to an accessible run", SIGTERM, {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}, ""},
         // The toolkit waits for a reply it has no descriptor left to receive.
-        {"SIGTERM with 9 file descriptors", SIGTERM, {}, "--nofile=9"},
+        {"SIGTERM with 9 file descriptors", SIGTERM, {}, "--nofile=" + std::to_string(9 + sanitizerDescriptors)},
     };
     SilentBus bus;
     ASSERT_TRUE(bus.listening());
