@@ -39,42 +39,76 @@ bool waylandAnswers()
     return answers;
 }
 
-// What goes to standard error while the toolkit starts, its own messages and Xlib's, is held
-// back until it is known whether it could: on success it follows, on failure its first line
-// gives the reason in our one.
-struct HeldStart {
-    int output = -1;       // stands in for standard error
-    int realStderr = -1;
-    std::string refusal;  // what our line says
-    QtMessageHandler previousHandler = nullptr;
-};
-HeldStart held;
-
-std::string heldOutput()
-{
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    lseek(held.output, 0, SEEK_SET);
-    while ((got = read(held.output, buffer, sizeof buffer)) > 0)
-        text.append(buffer, std::size_t(got));
-    return text;
-}
-
-void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (type != QtFatalMsg) {
-        held.previousHandler(type, context, text);
-        return;
+// The toolkit's start. What goes to standard error meanwhile, the toolkit's messages and Xlib's,
+// is held back and passed on at the end; when the toolkit gives up, one line of ours says so,
+// with its first complaint, which names the cause (the fatal one only says that it gave up),
+// and the process ends with exit status 2. Holding back takes two descriptors: under a tight
+// limit the toolkit needs them more, and the messages go out as they come.
+class ToolkitStart {
+public:
+    explicit ToolkitStart(std::string refusal) : refusal_(std::move(refusal))
+    {
+        rlimit descriptors{};
+        if (getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur >= 64) {
+            held_ = memfd_create("saverhost-start", MFD_CLOEXEC);
+            real_ = held_ >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+            if (real_ >= 0)
+                dup2(held_, STDERR_FILENO);
+        }
+        current = this;
+        previousHandler_ = qInstallMessageHandler(onMessage);
     }
-    // The first complaint names the cause; the fatal one only says that the toolkit gave up.
-    std::string reason = held.output >= 0 ? heldOutput() : std::string();
-    reason = oneLine(reason.substr(0, reason.find('\n')));
-    const std::string line = "saverhost: " + held.refusal + (reason.empty() ? "" : " (" + reason + ")") + "\n";
-    const int to = held.realStderr >= 0 ? held.realStderr : STDERR_FILENO;
-    [[maybe_unused]] const ssize_t written = write(to, line.data(), line.size());
-    _exit(2);
-}
+    ~ToolkitStart()
+    {
+        qInstallMessageHandler(previousHandler_);
+        current = nullptr;
+        if (real_ >= 0) {
+            dup2(real_, STDERR_FILENO);
+            close(real_);
+            const std::string text = heldText();
+            std::fwrite(text.data(), 1, text.size(), stderr);
+        }
+        if (held_ >= 0)
+            close(held_);
+    }
+    ToolkitStart(const ToolkitStart&) = delete;
+    ToolkitStart& operator=(const ToolkitStart&) = delete;
+
+private:
+    static void onMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type != QtFatalMsg) {
+            current->previousHandler_(type, context, text);
+            return;
+        }
+        const std::string held = current->heldText();
+        const std::string reason = oneLine(held.substr(0, held.find('\n')));
+        const std::string line = "saverhost: " + current->refusal_ + (reason.empty() ? "" : " (" + reason + ")") + "\n";
+        const int to = current->real_ >= 0 ? current->real_ : STDERR_FILENO;
+        [[maybe_unused]] const ssize_t written = write(to, line.data(), line.size());
+        _exit(2);
+    }
+
+    std::string heldText() const
+    {
+        std::string text;
+        if (real_ < 0)
+            return text;
+        char buffer[4096];
+        ssize_t got = 0;
+        lseek(held_, 0, SEEK_SET);
+        while ((got = read(held_, buffer, sizeof buffer)) > 0)
+            text.append(buffer, std::size_t(got));
+        return text;
+    }
+
+    static ToolkitStart* current;
+    std::string refusal_;
+    int held_ = -1;  // stands in for standard error
+    int real_ = -1;  // where standard error really goes
+    QtMessageHandler previousHandler_ = nullptr;
+};
+ToolkitStart* ToolkitStart::current = nullptr;
 
 }  // namespace
 
@@ -115,28 +149,11 @@ void DisplayCheck::closeConnection()
 
 std::unique_ptr<QApplication> DisplayCheck::startApplication(int& argc, char** argv)
 {
-    held.refusal = "cannot start on " + oneLine(displayName_);
-    // Holding them back takes two descriptors; under a tight limit the toolkit needs them more.
-    rlimit descriptors{};
-    const bool toSpare = getrlimit(RLIMIT_NOFILE, &descriptors) != 0 || descriptors.rlim_cur >= 64;
-    held.output = toSpare ? memfd_create("saverhost-start", MFD_CLOEXEC) : -1;
-    held.realStderr = held.output >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-    if (held.realStderr >= 0)
-        dup2(held.output, STDERR_FILENO);
-    held.previousHandler = qInstallMessageHandler(onStartMessage);
-
-    auto application = std::make_unique<QApplication>(argc, argv);
-
-    qInstallMessageHandler(held.previousHandler);
-    if (held.realStderr >= 0) {
-        dup2(held.realStderr, STDERR_FILENO);
-        close(held.realStderr);
-        const std::string output = heldOutput();
-        std::fwrite(output.data(), 1, output.size(), stderr);
+    std::unique_ptr<QApplication> application;
+    {
+        const ToolkitStart start("cannot start on " + oneLine(displayName_));
+        application = std::make_unique<QApplication>(argc, argv);
     }
-    if (held.output >= 0)
-        close(held.output);
-    held = HeldStart();
     closeConnection();
     return application;
 }
