@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -143,12 +144,18 @@ TEST_F(InstallTest, CopyrightFileIsMachineReadableAndChangelogIsGzipped)
 TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
 {
     const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
-                                       " | groff -man -Tutf8 -ww -P-cbou",
+                                       " | groff -man -Tascii -ww -P-cbou",
                                    scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
-    for (const char* word : {"saverhost list", "--window-id", "defaults write", "SAVERHOST_SAVERS"})
+    for (const char* word : {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
+                             "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
+    // A terminal without a UTF-8 locale shows only ASCII.
+    const ProcessResult source =
+        runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()), scratch->path());
+    const auto foreign = std::find_if(source.out.begin(), source.out.end(), [](char c) { return c < 0; });
+    EXPECT_EQ(foreign, source.out.end()) << source.out.substr(foreign - source.out.begin(), 40);
 }
 
 }  // namespace
