@@ -163,6 +163,17 @@ TEST(VersionCheck, FollowsARedirectToTheDatabase)
     EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), ok);
 }
 
+// A name that cannot resolve, reached through a proxy that answers for it.
+TEST(VersionCheck, GoesThroughTheProxyOfTheEnvironment)
+{
+    LocalHttpServer proxy(S::document(publishedDatabase()));
+    ScopedVariable viaProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str());
+    ScopedVariable noExceptions("no_proxy", nullptr), noExceptionsEither("NO_PROXY", nullptr);
+    ScopedVersionURL url("http://savers.invalid/saversVersions.plist");
+    const VersionCheck::Outcome outcome = VersionCheck::check("crawlgrid", "1.0.2");
+    EXPECT_EQ(outcome.message, ok) << outcome.failure;
+}
+
 TEST(VersionCheck, ClosedPortCannotConnect)
 {
     ScopedVersionURL url("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist");
