@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
@@ -198,8 +199,7 @@ int runCommand(Arguments& args)
         foreignParent.reset(QWindow::fromWinId(options.windowId));
         foreignParent->resize(foreign->size() / foreignParent->devicePixelRatio());
     }
-    if (options.seed)
-        srandom(*options.seed);
+    seedRandomGenerator(options.seed);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
 

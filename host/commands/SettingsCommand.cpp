@@ -2,6 +2,7 @@
 #include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
@@ -42,6 +43,7 @@ int settingsCommand(Arguments& args)
     requireDisplay();
 
     QApplication app(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(std::nullopt);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
     int status = 0;
