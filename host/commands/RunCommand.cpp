@@ -11,12 +11,12 @@
 #include "common/Screen.h"
 #include "common/ScreenSaverView.h"
 #include "run/ForeignWindow.h"
+#include "run/LockerRun.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 
@@ -45,8 +45,7 @@ struct Output {
 // The views of one `run`, their windows and the timer that drives them.
 class RunSession {
 public:
-    RunSession(const LoadedBundle& bundle, const RunOptions& options, QWindow* foreignParent)
-        : bundle_(bundle), options_(options)
+    RunSession(const LoadedBundle& bundle, const RunOptions& options) : bundle_(bundle), options_(options)
     {
         registerScreens();
         OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
@@ -54,19 +53,16 @@ public:
         });
         if (options.placement == Placement::FullScreen) {
             for (qsizetype i = 0; i < qtScreens_.size(); ++i)
-                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), nullptr, Screen::screens()[std::size_t(i)]);
-        } else if (options.placement == Placement::Window) {
+                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), Screen::screens()[std::size_t(i)]);
+        } else {
             QScreen* primary = qtScreens_.front();
             QRect frame(QPoint(), QSize(960, 600).boundedTo(primary->availableSize()));
             frame.moveCenter(primary->availableGeometry().center());
-            addOutput(primary, frame, nullptr, Screen::mainScreen());
-        } else {
-            const QSize size = foreignParent->size();
-            addOutput(qtScreens_.front(), QRect(QPoint(), size), foreignParent, Screen::mainScreen());
+            addOutput(primary, frame, Screen::mainScreen());
         }
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.start(std::max(1, int(std::lround(1000 / options.fps))));
+        timer_.start(timerPeriodMs(options.fps));
     }
 
     ~RunSession()
@@ -74,13 +70,6 @@ public:
         timer_.stop();
         outputs_.clear();
         OpenGLView::setContextFactory({});
-    }
-
-    // Follows a foreign window's new size (in device pixels).
-    void resizeTo(QSize deviceSize)
-    {
-        for (Output& output : outputs_)
-            output.window->resize(deviceSize / output.window->devicePixelRatio());
     }
 
 private:
@@ -104,15 +93,12 @@ private:
         Screen::setScreens(std::move(screens));
     }
 
-    void addOutput(QScreen* screen, QRect geometry, QWindow* parent, Screen* viewScreen)
+    void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     {
         Output output;
-        output.window = std::make_unique<SaverWindow>(options_.placement != Placement::ForeignWindow, parent);
+        output.window = std::make_unique<SaverWindow>(true);
         SaverWindow& window = *output.window;
-        if (!parent)
-            window.setScreen(screen);
-        else  // the locker owns input: pointer and keys go through to its window
-            window.setFlag(Qt::WindowTransparentForInput);
+        window.setScreen(screen);
         window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
         window.setGeometry(geometry);
         output.viewWindow = std::make_unique<Window>(viewScreen);
@@ -185,38 +171,19 @@ int runCommand(Arguments& args)
     args.expectEnd();
 
     LoadedBundle bundle(findBundle(module));
-    // Embedding another client's window is an X11 matter.
-    if (options.placement == Placement::ForeignWindow && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    requireDisplay();
-    std::unique_ptr<ForeignWindow> foreign;
     if (options.placement == Placement::ForeignWindow)
-        foreign = std::make_unique<ForeignWindow>(options.windowId);
+        return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
+    requireDisplay();
 
     QApplication app(args.qtArgc, args.qtArgv);
-    std::unique_ptr<QWindow> foreignParent;
-    if (foreign) {
-        foreignParent.reset(QWindow::fromWinId(options.windowId));
-        foreignParent->resize(foreign->size() / foreignParent->devicePixelRatio());
-    }
     seedRandomGenerator(options.seed);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
 
     int status = 0;
     {
-        RunSession session(bundle, options, foreignParent.get());
+        RunSession session(bundle, options);
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-        if (foreign) {
-            foreign->startWatching();
-            QObject::connect(foreign.get(), &ForeignWindow::resized, [&session](QSize size) { session.resizeTo(size); });
-            QObject::connect(foreign.get(), &ForeignWindow::gone, [&foreign] {
-                std::fprintf(stderr, "saverhost: window 0x%lx is gone; stopping\n", foreign->id());
-                // Our child window went with it; Qt's complaints about it are no news.
-                QLoggingCategory::setFilterRules("qt.qpa.*=false");
-                QCoreApplication::quit();
-            });
-        }
         status = app.exec();
     }
     BeepForHost::setRinger(nullptr);
