@@ -7,6 +7,7 @@
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
 #include "run/ForeignWindow.h"
+#include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ int settingsCommand(Arguments& args)
         window.resize(900, 480);
         window.show();
         window.selectModule(selected);
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
         status = app.exec();
     }
     BeepForHost::setRinger(nullptr);

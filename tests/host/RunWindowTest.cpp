@@ -220,6 +220,21 @@ TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
     EXPECT_EQ(result.err.find("ClientMessage"), std::string::npos) << result.err;
 }
 
+TEST_F(RunOnDisplay, SettingsWindowEndsCleanlyOnSigtermAndSigint)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        HostProcess host;
+        host.start({"settings", "--config-dir", config.str()});
+        ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'Screen savers'").out.empty(); }))
+            << "no settings window appeared";
+        host.signal(signal);
+        const ProcessResult result = host.finish(3000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(eventually([] { return runShell("xdotool search --name 'Screen savers'").out.empty(); }, 2s));
+    }
+}
+
 TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
 {
     const Window locker = makeLockerWindow(120, 90);
