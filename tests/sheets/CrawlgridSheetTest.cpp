@@ -150,17 +150,6 @@ TEST_F(CrawlgridSheet, ColourWellsShowTheirColourDimmedWhenDisabledTheSameAtEver
     EXPECT_EQ(wellPixels(sheet, "IBendColor"), disabled);
 }
 
-TEST_F(CrawlgridSheet, ColourChooserIsTitledInTheSheetsSpelling)
-{
-    viewWith({{"colorMode", 3}, {"antSize", 3}, {"antNumber", 4}, {"colorNumber", 12}});
-    Window* sheet = openSheet();
-    click(sheet, "IBstartColor");
-    auto* chooser = Application::sheetWidget(sheet)->findChild<QColorDialog*>();
-    ASSERT_NE(chooser, nullptr);
-    EXPECT_EQ(chooser->windowTitle().toStdString(), "Choose a colour");
-    chooser->reject();
-}
-
 TEST_F(CrawlgridSheet, ColourPickedAsRedGivesHueSaturationAndBrightness)
 {
     viewWith({{"colorMode", 3}, {"antSize", 3}, {"antNumber", 4}, {"colorNumber", 12}});
@@ -168,6 +157,7 @@ TEST_F(CrawlgridSheet, ColourPickedAsRedGivesHueSaturationAndBrightness)
     click(sheet, "IBendColor");
     auto* chooser = Application::sheetWidget(sheet)->findChild<QColorDialog*>();
     ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->windowTitle().toStdString(), "Choose a colour") << "the sheets' spelling";
     chooser->setCurrentColor(QColor::fromRgb(0, 0, 255));
     chooser->accept();
     click(sheet, "saveButton");
