@@ -116,7 +116,7 @@ void Arguments::expectEnd() const
         if (!isOption(word))
             throw UsageError("unexpected argument " + inQuotes(word));
         const std::string name = word.substr(0, word.find('='));
-        const std::string help = command_.empty() ? "saverhost --help" : "saverhost help " + command_;
+        const std::string help = command_.empty() ? "saverhost --help" : "saverhost " + command_ + " --help";
         throw UsageError("unknown option " + oneLine(name) + didYouMean(name, known_) + " (" + help
                          + " lists the options)");
     }

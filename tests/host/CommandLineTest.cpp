@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"help", "rnu"}, "unknown command \"rnu\"; did you mean \"run\"?"},
         BadInput{{"run", "fixtrue", "--window"}, "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
         BadInput{{"run", "fixture", "--windw"},
-                 "unknown option --windw; did you mean \"--window\"? (saverhost help run lists the options)"},
+                 "unknown option --windw; did you mean \"--window\"? (saverhost run --help lists the options)"},
         BadInput{{"--windw"}, "unknown option --windw (saverhost --help lists the options)"},
         BadInput{{"render", "fixture", "--out", "OUT", "--every", "0"}, "--every 0 is out of range"},
         BadInput{{"render", "fixture", "--out", "OUT", "--fps", "1e-300"}, "--fps 1e-300 is out of range (0.1 to 1000)"},
