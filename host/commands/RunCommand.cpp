@@ -20,9 +20,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 
 namespace {
 
