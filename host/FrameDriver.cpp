@@ -10,8 +10,15 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
+
+int timerPeriodMs(double fps)
+{
+    return std::max(1, int(std::lround(1000 / fps)));
+}
 
 FrameDriver::FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window)
     : view_(bundle.createView())

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "ProgressBar.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
@@ -26,7 +27,7 @@ struct RenderOptions {
     PixelSize size{800, 600};
     long frames = 300;
     double fps = 30;
-    long every = 0;  // 0: only the last frame
+    long every = 0;  // 0: only the last frame (the option itself takes 1 and more)
     std::optional<unsigned> seed;
     std::string out = ".";
 };
@@ -68,7 +69,7 @@ int renderCommand(Arguments& args)
     if (auto fps = args.takeOption("--fps"))
         options.fps = parseRate("--fps", *fps);
     if (auto every = args.takeOption("--every"))
-        options.every = parseCount("--every", *every, 0, std::numeric_limits<int>::max());
+        options.every = parseCount("--every", *every, 1, std::numeric_limits<int>::max());
     if (auto seed = args.takeOption("--seed"))
         options.seed = parseSeed("--seed", *seed);
     if (auto out = args.takeOption("--out"))
@@ -81,8 +82,7 @@ int renderCommand(Arguments& args)
     LoadedBundle bundle(findBundle(module));
     const std::string& name = bundle.info().moduleName;
 
-    if (options.seed)
-        srandom(*options.seed);
+    seedRandomGenerator(options.seed);
     Clock::useVirtual(options.fps);
     Clock::setFrame(0);
     const Rect frame = makeRect(0, 0, options.size.width, options.size.height);

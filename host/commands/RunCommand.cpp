@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
@@ -11,16 +12,17 @@
 #include "common/ScreenSaverView.h"
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
+#include "run/LockerRun.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
 #include "run/SessionServices.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,7 @@ struct Output {
 // The views of one `run`, their windows and the timer that drives them.
 class RunSession {
 public:
-    RunSession(const LoadedBundle& bundle, const RunOptions& options, QWindow* foreignParent)
-        : bundle_(bundle), options_(options)
+    RunSession(const LoadedBundle& bundle, const RunOptions& options) : bundle_(bundle), options_(options)
     {
         registerScreens();
         OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
@@ -57,19 +58,16 @@ public:
         });
         if (options.placement == Placement::FullScreen) {
             for (qsizetype i = 0; i < qtScreens_.size(); ++i)
-                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), nullptr, Screen::screens()[std::size_t(i)]);
-        } else if (options.placement == Placement::Window) {
+                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), Screen::screens()[std::size_t(i)]);
+        } else {
             QScreen* primary = qtScreens_.front();
             QRect frame(QPoint(), QSize(960, 600).boundedTo(primary->availableSize()));
             frame.moveCenter(primary->availableGeometry().center());
-            addOutput(primary, frame, nullptr, Screen::mainScreen());
-        } else {
-            const QSize size = foreignParent->size();
-            addOutput(qtScreens_.front(), QRect(QPoint(), size), foreignParent, Screen::mainScreen());
+            addOutput(primary, frame, Screen::mainScreen());
         }
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.start(std::max(1, int(std::lround(1000 / options.fps))));
+        timer_.start(timerPeriodMs(options.fps));
     }
 
     ~RunSession()
@@ -77,13 +75,6 @@ public:
         timer_.stop();
         outputs_.clear();
         OpenGLView::setContextFactory({});
-    }
-
-    // Follows a foreign window's new size (in device pixels).
-    void resizeTo(QSize deviceSize)
-    {
-        for (Output& output : outputs_)
-            output.window->resize(deviceSize / output.window->devicePixelRatio());
     }
 
     // Rethrows what ended the event loop from a tick (a module that ran out of memory).
@@ -114,15 +105,12 @@ private:
         Screen::setScreens(std::move(screens));
     }
 
-    void addOutput(QScreen* screen, QRect geometry, QWindow* parent, Screen* viewScreen)
+    void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     {
         Output output;
-        output.window = std::make_unique<SaverWindow>(options_.placement != Placement::ForeignWindow, parent);
+        output.window = std::make_unique<SaverWindow>(true);
         SaverWindow& window = *output.window;
-        if (!parent)
-            window.setScreen(screen);
-        else  // the locker owns input: pointer and keys go through to its window
-            window.setFlag(Qt::WindowTransparentForInput);
+        window.setScreen(screen);
         window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
         window.setGeometry(geometry);
         output.viewWindow = std::make_unique<Window>(viewScreen);
@@ -214,45 +202,20 @@ int runCommand(Arguments& args)
 
     QuitSignals::catchSignals();
     LoadedBundle bundle(findBundle(module));
-    // Embedding another client's window is an X11 matter.
-    if (options.placement == Placement::ForeignWindow) {
-        const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-        if (platform.isEmpty())
-            qputenv("QT_QPA_PLATFORM", "xcb");
-        else if (!platform.startsWith("xcb"))
-            throw UsageError("--window-id needs the X11 platform, not QT_QPA_PLATFORM=" + oneLine(platform.toStdString()));
-    }
+    if (options.placement == Placement::ForeignWindow)
+        return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
+
     stayOffTheSessionBus();
     DisplayCheck display;
-    std::unique_ptr<ForeignWindow> foreign;
-    if (options.placement == Placement::ForeignWindow)
-        foreign = std::make_unique<ForeignWindow>(options.windowId);
-
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
-    std::unique_ptr<QWindow> foreignParent;
-    if (foreign) {
-        foreignParent.reset(QWindow::fromWinId(options.windowId));
-        foreignParent->resize(foreign->size() / foreignParent->devicePixelRatio());
-    }
-    if (options.seed)
-        srandom(*options.seed);
+    seedRandomGenerator(options.seed);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
 
     int status = 0;
     {
-        RunSession session(bundle, options, foreignParent.get());
+        RunSession session(bundle, options);
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-        if (foreign) {
-            foreign->startWatching();
-            QObject::connect(foreign.get(), &ForeignWindow::resized, [&session](QSize size) { session.resizeTo(size); });
-            QObject::connect(foreign.get(), &ForeignWindow::gone, [&foreign] {
-                std::fprintf(stderr, "saverhost: window 0x%lx is gone; stopping\n", foreign->id());
-                // Our child window went with it; Qt's complaints about it are no news.
-                QLoggingCategory::setFilterRules("qt.qpa.*=false");
-                QCoreApplication::quit();
-            });
-        }
         status = app->exec();
         session.rethrowFailure();
     }

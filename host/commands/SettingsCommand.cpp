@@ -2,10 +2,12 @@
 #include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
 #include "run/DisplayCheck.h"
+#include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@ int settingsCommand(Arguments& args)
     DisplayCheck display;
 
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(std::nullopt);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
     int status = 0;
@@ -50,6 +53,7 @@ int settingsCommand(Arguments& args)
         window.resize(900, 480);
         window.show();
         window.selectModule(selected);
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
         status = app->exec();
     }
     BeepForHost::setRinger(nullptr);

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
         BadInput{{"run", "fixture", "--window"}, "Wayland display wayland-stale does not answer",
                  {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
-        BadInput{{"run", "fixture", "--window-id", "0x400001"}, "--window-id needs the X11 platform",
+        // A locker's window is drawn on our own X connection, whatever the toolkit's platform.
+        BadInput{{"run", "fixture", "--window-id", "0x7ffffff"}, "there is no such window",
                  {{"QT_QPA_PLATFORM", "offscreen"}}},
         BadInput{{"defaults", "frobnicate", "fixture"}, "unknown defaults action"},
         BadInput{{"defaults", "write", "nosuchsaver", "key", "value"}, "unknown module \"nosuchsaver\""},
@@ -96,7 +97,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"defaults", "write", "fixture", "key", "-float", "nan"}, "not a finite -float"},
         BadInput{{"defaults", "write", "fixture", "key", "-bool", "maybe"}, "not a -bool value"},
         BadInput{{"defaults", "write", "fixture", "key", "two", "words"}, "unexpected argument \"words\""},
-        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""}),
+        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""},
+        // A likely typing mistake is named; values outside their range and repeated options are refused.
+        BadInput{{"rnu", "fixture"}, "unknown command \"rnu\"; did you mean \"run\"? (saverhost help lists the commands)"},
+        BadInput{{"help", "rnu"}, "unknown command \"rnu\"; did you mean \"run\"?"},
+        BadInput{{"run", "fixtrue", "--window"}, "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
+        BadInput{{"run", "fixture", "--windw"},
+                 "unknown option --windw; did you mean \"--window\"? (saverhost run --help lists the options)"},
+        BadInput{{"--windw"}, "unknown option --windw (saverhost --help lists the options)"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--every", "0"}, "--every 0 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "1e-300"}, "--fps 1e-300 is out of range (0.1 to 1000)"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "0.09"}, "--fps 0.09 is out of range"},
+        BadInput{{"run", "fixture", "--fps", "1e999"}, "--fps 1e999 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "2", "--fps=3"}, "--fps given twice"},
+        BadInput{{"run", "fixture", "--window", "--window"}, "--window given twice"},
+        BadInput{{"list", "--config-dir", "OUT"}, "--config-dir given twice"}),
     [](const testing::TestParamInfo<BadInput>& info) {
         std::string name = std::to_string(info.index);
         for (const std::string& word : info.param.args)
@@ -207,6 +222,25 @@ TEST(CommonOptions, VersionAndHelp)
     const ProcessResult renderHelp = host.run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--every K"), std::string::npos) << renderHelp.out;
+}
+
+TEST(CommonOptions, HelpCommandListsEveryCommandOrOneWithItsDefaults)
+{
+    HostProcess host;
+    const ProcessResult all = host.run({"help"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, host.run({"--help"}).out);
+    EXPECT_NE(all.out.find("help [COMMAND]"), std::string::npos) << all.out;
+
+    const ProcessResult run = host.run({"help", "run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, host.run({"run", "--help"}).out);
+    for (const char* line : {"usage of saverhost run:", "--fps N ", "0.1 to 1000 (default 30)", "--window-id ID",
+                             "--config-dir DIR"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
+    const ProcessResult render = host.run({"help", "render"});
+    for (const char* line : {"(default 800x600)", "(default 300)", "(default: only the last)"})
+        EXPECT_NE(render.out.find(line), std::string::npos) << line << " in:\n" << render.out;
 }
 
 }  // namespace

@@ -72,6 +72,29 @@ TEST(Render, SeedsTheRandomGeneratorOnceBeforeTheView)
     }
 }
 
+// The PNG bytes of one short Crawlgrid render, each on a first run of its own.
+std::string crawlgridPicture(const std::vector<std::string>& extra)
+{
+    TempDir out, config;
+    HostProcess host(BUILD_SAVERS_DIR);
+    std::vector<std::string> args = {"render", "crawlgrid", "--size", "120x90", "--frames", "40", "--out", out.str(),
+                                     "--config-dir", config.str()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessResult result = host.run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return readFile(out.path() / "crawlgrid-000039.png");
+}
+
+TEST(Render, ShowsANewColonyEveryTimeUnlessSeeded)
+{
+    const std::string first = crawlgridPicture({}), second = crawlgridPicture({});
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    const std::string seeded = crawlgridPicture({"--seed", "7"});
+    ASSERT_FALSE(seeded.empty());
+    EXPECT_EQ(seeded, crawlgridPicture({"--seed", "7"}));
+}
+
 TEST(Render, ProgressGoesNowhereWhenStderrIsNotATerminal)
 {
     TempDir out, config;

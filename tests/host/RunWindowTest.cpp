@@ -105,6 +105,20 @@ protected:
         return redPixels == 16;
     }
 
+    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
+    int redSquareX(Window window, int height)
+    {
+        XImage* image = XGetImage(display, window, 0, height - 12, 1024, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int found = -1;
+        for (int x = 0; x < image->width && found < 0; ++x)
+            if ((XGetPixel(image, x, 0) & 0xffffff) == 0xff0000)
+                found = x;
+        XDestroyImage(image);
+        return found;
+    }
+
     static std::string hex(Window window)
     {
         char text[32];
@@ -148,6 +162,81 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
+}
+
+// Lockers own the window tree they hand over: no window-manager message may come from inside
+// it, and SIGUSR1 (their "the screen was reset") must not end the saver.
+TEST_F(RunOnDisplay, LockerWindowGetsNoWindowManagerMessageAndOutlivesSigusr1)
+{
+    // Standing in for a window manager, this connection is sent every _NET_WM_STATE request.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+    const Window locker = makeLockerWindow(1024, 90);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); })) << "nothing drawn into the window";
+
+    host.signal(SIGUSR1);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(host.running()) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(locker, 90);
+    EXPECT_TRUE(eventually([&] { return redSquareX(locker, 90) != x; }, 3s)) << "the saver stopped drawing";
+
+    XSync(display, False);
+    XEvent event;
+    std::string messages;
+    while (XCheckTypedEvent(display, ClientMessage, &event)) {
+        char* name = XGetAtomName(display, event.xclient.message_type);
+        messages += std::string(name ? name : "?") + " ";
+        XFree(name);
+    }
+    EXPECT_EQ(messages, "");
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
+// The real locker, with a two-line wrapper as the README gives it.
+TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
+{
+    TempDir scripts;
+    const std::string pidFile = scripts.str() + "/saver.pid";
+    const std::string wrapper = scripts.str() + "/saverhost-fixture";
+    writeFile(wrapper, "#!/bin/sh\necho $$ > " + shellQuoted(pidFile) + "\nSAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR
+                           " exec " SAVERHOST_BINARY " run fixture --window-id \"$XSCREENSAVER_WINDOW\" --config-dir "
+                           + shellQuoted(config.str()) + "\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    std::vector<std::string> environment = currentEnvironment();
+    environment.push_back("XSECURELOCK_SAVER=" + wrapper);
+    ChildProcess locker({"/usr/bin/xsecurelock"}, environment);
+
+    const Window root = DefaultRootWindow(display);
+    ASSERT_TRUE(eventually([&] { return redSquareX(root, 768) >= 0; }, 20s)) << "no saver drawing under xsecurelock";
+    const pid_t saver = pid_t(std::stol(readFile(pidFile)));
+    ASSERT_EQ(kill(saver, SIGUSR1), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(kill(saver, 0), 0) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(root, 768);
+    EXPECT_TRUE(eventually([&] { return redSquareX(root, 768) != x; }, 3s)) << "the saver stopped drawing";
+    EXPECT_EQ(std::stol(readFile(pidFile)), saver) << "the saver was restarted";
+
+    locker.signal(SIGTERM);
+    const ProcessResult result = locker.finish(10000);
+    EXPECT_EQ(result.err.find("ClientMessage"), std::string::npos) << result.err;
+}
+
+TEST_F(RunOnDisplay, SettingsWindowEndsCleanlyOnSigtermAndSigint)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        HostProcess host;
+        host.start({"settings", "--config-dir", config.str()});
+        ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'Screen savers'").out.empty(); }))
+            << "no settings window appeared";
+        host.signal(signal);
+        const ProcessResult result = host.finish(3000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(eventually([] { return runShell("xdotool search --name 'Screen savers'").out.empty(); }, 2s));
+    }
 }
 
 TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
