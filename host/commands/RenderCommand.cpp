@@ -3,11 +3,13 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "PngWriter.h"
 #include "ProgressBar.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
 #include "common/Screen.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -48,10 +50,18 @@ std::string checkedOutputFolder(const std::string& folder)
     return fs::canonical(folder, error).string();
 }
 
-std::string frameFileName(const std::string& folder, const std::string& module, long frame)
+// Frame numbers have as many digits as the render's last one needs, six at least, so that the
+// files of one render sort in frame order.
+int frameNumberWidth(long frames)
 {
-    char number[32];
-    std::snprintf(number, sizeof number, "%06ld", frame);
+    return std::max(6, int(std::to_string(frames - 1).size()));
+}
+
+std::string frameFileName(const std::string& folder, const std::string& module, long frame, int width)
+{
+    std::string number = std::to_string(frame);
+    if (int(number.size()) < width)
+        number.insert(0, std::size_t(width) - number.size(), '0');
     return folder + "/" + module + "-" + number + ".png";
 }
 
@@ -91,17 +101,22 @@ int renderCommand(Arguments& args)
     driver.start();
     {
         ProgressBar progress("rendering " + name, options.frames);
+        PngWriter pictures;
+        const int numberWidth = frameNumberWidth(options.frames);
         for (long n = 0; n < options.frames; ++n) {
             Clock::setFrame(n);
             driver.tick();
             const bool last = n + 1 == options.frames;
             if (last || (options.every > 0 && (n + 1) % options.every == 0)) {
-                const std::string file = frameFileName(folder, name, n);
-                if (!writeViewImage(driver, file))
-                    throw CommandFailure("could not write " + file);
+                std::string file = frameFileName(folder, name, n, numberWidth);
+                QImage picture = ownedViewImage(driver);
+                if (picture.isNull())
+                    throw CommandFailure("could not write " + oneLine(file) + ": the view's picture cannot be read");
+                pictures.write(std::move(picture), std::move(file));
             }
             progress.update(n + 1);
         }
+        pictures.finish();
     }
     driver.stop();
     std::printf("%s\n", folder.c_str());
