@@ -73,7 +73,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
 {
     if (path_.empty() || path_.back() == '/')
         fail(EISDIR, path_);
-    fd_ = open(folderOf(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    fd_ = open(folderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ >= 0)
         return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)

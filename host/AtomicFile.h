@@ -12,7 +12,6 @@
 // Failures throw std::system_error whose code names the cause (ENOSPC, EACCES, ...).
 class AtomicFile {
 public:
-    // Opens the file for reading and writing, so that a writer may go back over what it wrote.
     explicit AtomicFile(std::string path);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;

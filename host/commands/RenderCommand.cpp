@@ -5,6 +5,7 @@
 #include "HostError.h"
 #include "PngWriter.h"
 #include "ProgressBar.h"
+#include "VideoWriter.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
 #include "common/Screen.h"
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -30,6 +32,7 @@ struct RenderOptions {
     long every = 0;  // 0: only the last frame
     std::optional<unsigned> seed;
     std::string out = ".";
+    std::optional<std::string> video;
 };
 
 // The output folder must exist and take new files; checked by making (and removing) one, since
@@ -82,12 +85,19 @@ int renderCommand(Arguments& args)
         options.seed = parseSeed("--seed", *seed);
     if (auto out = args.takeOption("--out"))
         options.out = *out;
+    options.video = args.takeOption("--video");
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
-    const std::string folder = checkedOutputFolder(options.out);
+    // A video is the whole result unless PNG files are asked for too; without one, the last
+    // frame's PNG is.
+    const bool writesPictures = !options.video || options.every > 0;
+    const std::string folder = writesPictures ? checkedOutputFolder(options.out) : std::string();
     LoadedBundle bundle(findBundle(module));
     const std::string& name = bundle.info().moduleName;
+    std::optional<VideoWriter> video;
+    if (options.video)
+        video.emplace(*options.video, options.size.width, options.size.height, options.fps);
 
     if (options.seed)
         srandom(*options.seed);
@@ -107,18 +117,26 @@ int renderCommand(Arguments& args)
             Clock::setFrame(n);
             driver.tick();
             const bool last = n + 1 == options.frames;
-            if (last || (options.every > 0 && (n + 1) % options.every == 0)) {
-                std::string file = frameFileName(folder, name, n, numberWidth);
-                QImage picture = ownedViewImage(driver);
+            const bool png = writesPictures && (last || (options.every > 0 && (n + 1) % options.every == 0));
+            if (png || video) {
+                QImage picture = png ? ownedViewImage(driver) : viewImage(driver);
                 if (picture.isNull())
-                    throw CommandFailure("could not write " + oneLine(file) + ": the view's picture cannot be read");
-                pictures.write(std::move(picture), std::move(file));
+                    throw CommandFailure("the picture of frame " + std::to_string(n) + " cannot be read");
+                if (video)
+                    video->addFrame(picture);
+                if (png)
+                    pictures.write(std::move(picture), frameFileName(folder, name, n, numberWidth));
             }
             progress.update(n + 1);
         }
         pictures.finish();
+        if (video)
+            video->finish();
     }
     driver.stop();
-    std::printf("%s\n", folder.c_str());
+    if (writesPictures)
+        std::printf("%s\n", folder.c_str());
+    if (video)
+        std::printf("%s\n", fs::absolute(*options.video).lexically_normal().c_str());
     return 0;
 }

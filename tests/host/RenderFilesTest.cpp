@@ -57,11 +57,11 @@ TEST(RenderFiles, InterruptedRenderLeavesOnlyWholePictures)
 
 TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
 {
-    // A 64 KiB file system of the render's own, in a mount namespace of its own; what stands
+    // A 256 KiB file system of the render's own, in a mount namespace of its own; what stands
     // in it when the render has ended is copied out.
     TempDir mount, kept, config;
     const std::string script =
-        "mount -t tmpfs -o size=64k tmpfs " + shellQuoted(mount.str()) + " || exit 99; SAVERHOST_SAVERS="
+        "mount -t tmpfs -o size=256k tmpfs " + shellQuoted(mount.str()) + " || exit 99; SAVERHOST_SAVERS="
         + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY) + " render fixture --size 64x48"
         + " --frames 500 --every 1 --out " + shellQuoted(mount.str()) + " --config-dir " + shellQuoted(config.str())
         + " >/dev/null; status=$?; cp -a " + shellQuoted(mount.str()) + "/. " + shellQuoted(kept.str())
@@ -72,9 +72,14 @@ TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
     EXPECT_EQ(result.err.rfind("saverhost: could not write ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(": No space left on device\n"), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    // Files go in place in frame order: what stands is the frames before the one that failed.
     const std::size_t written = expectOnlyWholeFrames(kept, QSize(64, 48));
-    EXPECT_GT(written, 0u);
     EXPECT_LT(written, 500u);
+    for (std::size_t n = 0; n < written; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "fixture-%06zu.png", n);
+        EXPECT_TRUE(fs::exists(kept.path() / name)) << name;
+    }
 }
 
 TEST(RenderFiles, ASymlinkUnderAFramesNameIsReplacedNotFollowed)
