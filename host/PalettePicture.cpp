@@ -17,37 +17,6 @@ std::uint32_t levelValue(int level, int levels)
     return std::uint32_t(level * 255 / (levels - 1));
 }
 
-// The picture's own colours, in the order met; false when there are more than 256.
-bool exactPalette(const QImage& picture, std::uint8_t* indices, int stride, std::uint32_t palette[256])
-{
-    std::unordered_map<std::uint32_t, std::uint8_t> index;
-    std::uint32_t lastColour = 0;
-    std::uint8_t lastIndex = 0;
-    bool any = false;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        std::uint8_t* out = indices + std::size_t(y) * stride;
-        for (int x = 0; x < picture.width(); ++x) {
-            const std::uint32_t colour = row[x] | opaque;
-            if (!any || colour != lastColour) {
-                auto [it, added] = index.try_emplace(colour, std::uint8_t(index.size()));
-                if (added) {
-                    if (index.size() > 256)
-                        return false;
-                    palette[it->second] = colour;
-                }
-                lastColour = colour;
-                lastIndex = it->second;
-                any = true;
-            }
-            out[x] = lastIndex;
-        }
-    }
-    for (std::size_t i = index.size(); i < 256; ++i)
-        palette[i] = opaque;
-    return true;
-}
-
 void cubePalette(const QImage& picture, std::uint8_t* indices, int stride, std::uint32_t palette[256])
 {
     for (int i = 0; i < 256; ++i)
@@ -73,8 +42,47 @@ void cubePalette(const QImage& picture, std::uint8_t* indices, int stride, std::
 
 }  // namespace
 
-void palettePicture(const QImage& picture, std::uint8_t* indices, int stride, std::uint32_t palette[256])
+bool PalettePicture::mapExactly(const QImage& picture, std::uint8_t* indices, int stride)
 {
-    if (!exactPalette(picture, indices, stride, palette))
+    std::uint32_t lastColour = 0;
+    std::uint8_t lastIndex = 0;
+    bool any = false;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        std::uint8_t* out = indices + std::size_t(y) * stride;
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t colour = row[x] | opaque;
+            if (!any || colour != lastColour) {
+                auto found = index_.find(colour);
+                if (found == index_.end()) {
+                    if (index_.size() == 256)
+                        return false;
+                    found = index_.emplace(colour, std::uint8_t(index_.size())).first;
+                    palette_[found->second] = colour;
+                }
+                lastColour = colour;
+                lastIndex = found->second;
+                any = true;
+            }
+            out[x] = lastIndex;
+        }
+    }
+    return true;
+}
+
+void PalettePicture::map(const QImage& picture, std::uint8_t* indices, int stride, std::uint32_t palette[256])
+{
+    // When the colours seen so far overflow, the palette starts again from this picture's own.
+    bool exact = mapExactly(picture, indices, stride);
+    if (!exact) {
+        index_.clear();
+        exact = mapExactly(picture, indices, stride);
+    }
+    if (!exact) {
+        index_.clear();
         cubePalette(picture, indices, stride, palette);
+        return;
+    }
+    for (std::size_t i = 0; i < 256; ++i)
+        palette[i] = i < index_.size() ? palette_[i] : opaque;
 }

@@ -1,70 +1,109 @@
 #include "PngEncoder.h"
 
-#include <spng.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-// Chosen by measuring 1080p frames of both savers: the "up" filter alone at deflate level 4
-// encodes two to three times faster than the all-filters heuristic at the default level 6, for
-// files at most 1.5 times larger (Crawlgrid's flat cells about 1.4, Astrowhirl's stars 1.1).
-constexpr int filterChoice = SPNG_FILTER_CHOICE_UP;
+// Chosen by measuring frames of both savers at 640x400 and 1080p against Qt's PNG writer
+// (libpng's all-filters heuristic at deflate level 6) and libspng's filter choices: per row the
+// better of "none" and "up" by the sum of absolute residuals, at deflate level 4, encodes about
+// twice as fast as Qt's, for files at most 1.15 times larger. Crawlgrid's cell rows repeat
+// ("up" makes them zeros) while their runs of equal pixels suit "none"; Astrowhirl's soft stars
+// want "up". The other filters cost more time than they save bytes here.
 constexpr int compressionLevel = 4;
+constexpr std::uint8_t filterNone = 0, filterUp = 2;
 
-struct ContextDeleter {
-    void operator()(spng_ctx* context) const { spng_ctx_free(context); }
-};
-
-void check(int error)
+void putWord(std::vector<unsigned char>& out, std::uint32_t value)
 {
-    if (error != 0)
-        throw std::runtime_error(std::string("PNG encoding: ") + spng_strerror(error));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(std::uint8_t(value >> shift));
 }
 
-std::vector<unsigned char> rgbRows(const QImage& picture)
+void putChunk(std::vector<unsigned char>& out, const char type[4], const unsigned char* data, std::size_t size)
 {
-    const int width = picture.width(), height = picture.height();
-    std::vector<unsigned char> rgb(std::size_t(width) * height * 3);
-    unsigned char* out = rgb.data();
-    for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        for (int x = 0; x < width; ++x, out += 3) {
-            const std::uint32_t pixel = row[x];
-            out[0] = std::uint8_t(pixel >> 16);
-            out[1] = std::uint8_t(pixel >> 8);
-            out[2] = std::uint8_t(pixel);
+    putWord(out, std::uint32_t(size));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + start, uInt(out.size() - start));
+    putWord(out, std::uint32_t(crc));
+}
+
+// The magnitude of a residual read as a signed byte, as PNG's filter heuristic counts it.
+inline unsigned magnitude(std::uint8_t residual)
+{
+    return std::min<std::uint8_t>(residual, std::uint8_t(-residual));
+}
+
+// The image's rows as PNG's filtered scanlines: a filter byte, then the row's residuals.
+std::vector<std::uint8_t> filteredRows(const QImage& picture)
+{
+    const std::size_t width = std::size_t(picture.width()), rowBytes = width * 3;
+    std::vector<std::uint8_t> rows(std::size_t(picture.height()) * (rowBytes + 1));
+    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes), up(rowBytes);
+    std::uint8_t* out = rows.data();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[x];
+            current[3 * x] = std::uint8_t(pixel >> 16);
+            current[3 * x + 1] = std::uint8_t(pixel >> 8);
+            current[3 * x + 2] = std::uint8_t(pixel);
         }
+        unsigned noneSum = 0, upSum = 0;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const auto residual = std::uint8_t(current[i] - previous[i]);
+            up[i] = residual;
+            noneSum += magnitude(current[i]);
+            upSum += magnitude(residual);
+        }
+        const bool useUp = upSum < noneSum;
+        *out++ = useUp ? filterUp : filterNone;
+        std::memcpy(out, useUp ? up.data() : current.data(), rowBytes);
+        out += rowBytes;
+        previous.swap(current);
     }
-    return rgb;
+    return rows;
+}
+
+std::vector<unsigned char> deflated(const std::vector<std::uint8_t>& data)
+{
+    z_stream stream{};
+    if (deflateInit(&stream, compressionLevel) != Z_OK)
+        throw std::runtime_error("PNG encoding: zlib cannot start");
+    std::vector<unsigned char> out(deflateBound(&stream, uLong(data.size())));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("PNG encoding: zlib failed");
+    return out;
 }
 
 }  // namespace
 
 std::vector<unsigned char> encodePng(const QImage& picture)
 {
-    std::unique_ptr<spng_ctx, ContextDeleter> context(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!context)
-        throw std::bad_alloc();
-    spng_ihdr header{};
-    header.width = std::uint32_t(picture.width());
-    header.height = std::uint32_t(picture.height());
-    header.bit_depth = 8;
-    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
-    check(spng_set_option(context.get(), SPNG_FILTER_CHOICE, filterChoice));
-    check(spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, compressionLevel));
-    check(spng_set_ihdr(context.get(), &header));
-    const std::vector<unsigned char> rgb = rgbRows(picture);
-    check(spng_encode_image(context.get(), rgb.data(), rgb.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE));
-    int error = 0;
-    std::size_t length = 0;
-    std::unique_ptr<void, decltype(&std::free)> bytes(spng_get_png_buffer(context.get(), &length, &error), &std::free);
-    check(error);
-    const auto* begin = static_cast<const unsigned char*>(bytes.get());
-    return std::vector<unsigned char>(begin, begin + length);
+    static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<unsigned char> png(signature, signature + sizeof signature);
+    std::vector<unsigned char> header;
+    putWord(header, std::uint32_t(picture.width()));
+    putWord(header, std::uint32_t(picture.height()));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    putChunk(png, "IHDR", header.data(), header.size());
+    const std::vector<unsigned char> data = deflated(filteredRows(picture));
+    putChunk(png, "IDAT", data.data(), data.size());
+    putChunk(png, "IEND", nullptr, 0);
+    return png;
 }

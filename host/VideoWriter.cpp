@@ -121,6 +121,7 @@ struct VideoWriter::Encoder {
     Owned<AVFrame, releaseFrame> frame;
     Owned<AVPacket, releasePacket> packet;
     Owned<SwsContext, sws_freeContext> scaler;
+    PalettePicture palette;  // GIF's
     std::int64_t nextFrame = 0;
 };
 
@@ -251,7 +252,7 @@ void VideoWriter::Encoder::fail(int error)
 void VideoWriter::Encoder::convert(const QImage& picture)
 {
     if (format->pixels == AV_PIX_FMT_PAL8) {
-        palettePicture(picture, frame->data[0], frame->linesize[0], reinterpret_cast<std::uint32_t*>(frame->data[1]));
+        palette.map(picture, frame->data[0], frame->linesize[0], reinterpret_cast<std::uint32_t*>(frame->data[1]));
         return;
     }
     const std::uint8_t* source[] = {picture.constBits()};

@@ -76,7 +76,7 @@ TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
     const std::size_t written = expectOnlyWholeFrames(kept, QSize(64, 48));
     EXPECT_LT(written, 500u);
     for (std::size_t n = 0; n < written; ++n) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "fixture-%06zu.png", n);
         EXPECT_TRUE(fs::exists(kept.path() / name)) << name;
     }
