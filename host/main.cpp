@@ -27,8 +27,10 @@ const CommandEntry commands[] = {
      "                         in a window, or inside an existing X11 window (a screen locker's)"},
     {"render", renderCommand,
      "render MODULE [--size WxH] [--frames N] [--fps F] [--every K] [--seed S] [--out DIR]\n"
+     "              [--video FILE]\n"
      "                         headless, on a virtual clock: PNG files every K frames and the last\n"
-     "                         (defaults: 800x600, 300 frames, 30 fps, only the last, current folder)"},
+     "                         (defaults: 800x600, 300 frames, 30 fps, only the last, current folder);\n"
+     "                         --video writes every frame to FILE (.webm, .mp4, .gif or .apng)"},
     {"defaults", defaultsCommand,
      "defaults read MODULE [KEY]\n"
      "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"
