@@ -33,10 +33,10 @@ unsigned PngWriter::usableProcessors()
     return unsigned(std::max(1, CPU_COUNT(&set)));
 }
 
-PngWriter::PngWriter(unsigned threads)
+PngWriter::PngWriter(unsigned threads) : maxWorkers_(threads > 0 ? threads : usableProcessors()) {}
+
+void PngWriter::startWorker()
 {
-    if (threads == 0)
-        threads = usableProcessors();
     // Workers never take the signals that end a render: those go to the caller's thread, which
     // holds them while it puts a file in place.
     sigset_t ending, previous;
@@ -44,8 +44,7 @@ PngWriter::PngWriter(unsigned threads)
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&ending, signal);
     pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    for (unsigned i = 0; i < threads; ++i)
-        workers_.emplace_back([this] { work(); });
+    workers_.emplace_back([this] { work(); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
@@ -91,7 +90,7 @@ void PngWriter::write(QImage picture, std::string path)
 {
     if (maxInFlight_ == 0) {
         const std::size_t bytes = std::max<std::size_t>(1, picture.sizeInBytes());
-        maxInFlight_ = std::clamp<std::size_t>(pixelBudget / bytes, 1, 2 * workers_.size());
+        maxInFlight_ = std::clamp<std::size_t>(pixelBudget / bytes, 1, 2 * std::size_t(maxWorkers_));
     }
     putFinishedInPlace();
     while (inFlight_.size() >= maxInFlight_)
@@ -104,6 +103,9 @@ void PngWriter::write(QImage picture, std::string path)
         std::lock_guard lock(mutex_);
         toEncode_.push_back(std::move(job));
     }
+    // A render that writes only its last frame needs one worker, not one per processor.
+    if (workers_.size() < maxWorkers_ && workers_.size() < inFlight_.size())
+        startWorker();
     workWaits_.notify_one();
 }
 

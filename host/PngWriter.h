@@ -17,7 +17,8 @@
 // write() waits while the workers are behind.
 class PngWriter {
 public:
-    // `threads` encoders; 0 means one per processor this process may run on.
+    // Up to `threads` encoders, started as the pictures come; 0 means one per processor this
+    // process may run on.
     explicit PngWriter(unsigned threads = 0);
     ~PngWriter();  // drops the pictures not yet written: nothing of them remains
     PngWriter(const PngWriter&) = delete;
@@ -34,6 +35,7 @@ public:
 
 private:
     struct Job;
+    void startWorker();
     void work();
     void putOldestInPlace();
     void putFinishedInPlace();
@@ -43,6 +45,7 @@ private:
     std::deque<std::shared_ptr<Job>> toEncode_;  // guarded by mutex_
     std::deque<std::shared_ptr<Job>> inFlight_;  // in the order given; the caller's thread only
     bool stopping_ = false;                      // guarded by mutex_
+    unsigned maxWorkers_;
     std::size_t maxInFlight_ = 0;                // set by the first picture's size
     std::vector<std::thread> workers_;
 };

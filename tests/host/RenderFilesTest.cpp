@@ -55,23 +55,40 @@ TEST(RenderFiles, InterruptedRenderLeavesOnlyWholePictures)
     EXPECT_GE(expectOnlyWholeFrames(out, QSize(600, 400)), 20u);
 }
 
-TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
+// Runs `render fixture` with `arguments`, "DISK" standing for a file system of `size` of its own
+// (a tmpfs in a mount namespace of its own, mounted on `disk`); what stands in it when the
+// render has ended is copied to `kept`.
+ProcessResult renderOnASmallDisk(const std::string& arguments, const std::string& size, const TempDir& disk,
+                                 const TempDir& kept)
 {
-    // A 256 KiB file system of the render's own, in a mount namespace of its own; what stands
-    // in it when the render has ended is copied out.
-    TempDir mount, kept, config;
-    const std::string script =
-        "mount -t tmpfs -o size=256k tmpfs " + shellQuoted(mount.str()) + " || exit 99; SAVERHOST_SAVERS="
-        + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY) + " render fixture --size 64x48"
-        + " --frames 500 --every 1 --out " + shellQuoted(mount.str()) + " --config-dir " + shellQuoted(config.str())
-        + " >/dev/null; status=$?; cp -a " + shellQuoted(mount.str()) + "/. " + shellQuoted(kept.str())
-        + "; exit $status";
+    TempDir config;
+    std::string words = arguments;
+    for (std::size_t at; (at = words.find("DISK")) != std::string::npos;)
+        words.replace(at, 4, shellQuoted(disk.str()));
+    const std::string script = "mount -t tmpfs -o size=" + size + " tmpfs " + shellQuoted(disk.str())
+                               + " || exit 99; SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " "
+                               + shellQuoted(SAVERHOST_BINARY) + " render fixture " + words + " --config-dir "
+                               + shellQuoted(config.str()) + " >/dev/null; status=$?; cp -a "
+                               + shellQuoted(disk.str()) + "/. " + shellQuoted(kept.str()) + "; exit $status";
     const ProcessResult result = runShell("unshare -rm sh -c " + shellQuoted(script));
-    ASSERT_NE(result.status, 99) << "could not mount a small file system: " << result.err;
+    EXPECT_NE(result.status, 99) << "could not mount a small file system: " << result.err;
+    return result;
+}
+
+void expectNoSpaceLeft(const ProcessResult& result)
+{
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.err.rfind("saverhost: could not write ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find(": No space left on device\n"), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
+{
+    TempDir disk, kept;
+    const ProcessResult result =
+        renderOnASmallDisk("--size 64x48 --frames 500 --every 1 --out DISK", "256k", disk, kept);
+    expectNoSpaceLeft(result);
     // Files go in place in frame order: what stands is the frames before the one that failed.
     const std::size_t written = expectOnlyWholeFrames(kept, QSize(64, 48));
     EXPECT_LT(written, 500u);
@@ -80,6 +97,15 @@ TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
         std::snprintf(name, sizeof name, "fixture-%06zu.png", n);
         EXPECT_TRUE(fs::exists(kept.path() / name)) << name;
     }
+}
+
+TEST(RenderFiles, AVideoThatDoesNotFitLeavesNothingUnderItsName)
+{
+    TempDir disk, kept;
+    const ProcessResult result =
+        renderOnASmallDisk("--size 64x48 --frames 3000 --video DISK/fixture.apng", "16k", disk, kept);
+    expectNoSpaceLeft(result);
+    EXPECT_EQ(kept.entries(), std::vector<std::string>{});
 }
 
 TEST(RenderFiles, ASymlinkUnderAFramesNameIsReplacedNotFollowed)
