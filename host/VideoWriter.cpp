@@ -28,16 +28,17 @@ struct VideoFormat {
     const char* codecName;  // what the user is told
     AVPixelFormat pixels;
     bool evenSize;  // 4:2:0 chroma needs whole pairs of pixels
+    double maxRate; // GIF counts time in hundredths of a second
     // Encoder and muxer options: a sharp picture at a size fit for sharing, looping forever.
     const char* encoderOptions;
     const char* muxerOptions;
 };
 
 const VideoFormat formats[] = {
-    {".webm", "webm", "libvpx-vp9", "VP9", AV_PIX_FMT_YUV420P, true, "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1", ""},
-    {".mp4", "mp4", "libx264", "H.264", AV_PIX_FMT_YUV420P, true, "crf=20:preset=medium", ""},
-    {".gif", "gif", "gif", "GIF", AV_PIX_FMT_PAL8, false, "", "loop=0"},
-    {".apng", "apng", "apng", "APNG", AV_PIX_FMT_RGB24, false, "", "plays=0"},
+    {".webm", "webm", "libvpx-vp9", "VP9", AV_PIX_FMT_YUV420P, true, 1000, "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1", ""},
+    {".mp4", "mp4", "libx264", "H.264", AV_PIX_FMT_YUV420P, true, 1000, "crf=20:preset=medium", ""},
+    {".gif", "gif", "gif", "GIF", AV_PIX_FMT_PAL8, false, 100, "", "loop=0"},
+    {".apng", "apng", "apng", "APNG", AV_PIX_FMT_RGB24, false, 1000, "", "plays=0"},
 };
 
 std::string errorText(int error)
@@ -127,7 +128,7 @@ struct VideoWriter::Encoder {
 
 namespace {
 
-const VideoFormat& checkedFormat(const std::string& path, int width, int height)
+const VideoFormat& checkedFormat(const std::string& path, int width, int height, double framesPerSecond)
 {
     const std::string named = "--video " + oneLine(path);
     const VideoFormat* format = formatOf(path);
@@ -139,6 +140,9 @@ const VideoFormat& checkedFormat(const std::string& path, int width, int height)
     if (format->evenSize && (width % 2 != 0 || height % 2 != 0))
         throw UsageError(named + ": " + format->codecName + " needs an even width and height, not "
                          + std::to_string(width) + "x" + std::to_string(height));
+    if (framesPerSecond > format->maxRate)
+        throw UsageError(named + ": " + format->codecName + " shows at most " + std::to_string(int(format->maxRate))
+                         + " frames a second");
     return *format;
 }
 
@@ -154,7 +158,7 @@ AtomicFile openedFile(const std::string& path)
 }  // namespace
 
 VideoWriter::Encoder::Encoder(std::string pathAsked, int width, int height, double framesPerSecond)
-    : format(&checkedFormat(pathAsked, width, height)), path(std::move(pathAsked)), file(openedFile(path))
+    : format(&checkedFormat(pathAsked, width, height, framesPerSecond)), path(std::move(pathAsked)), file(openedFile(path))
 {
     // The libraries' own log lines would break the one-line messages: failures are ours to say.
     av_log_set_level(AV_LOG_QUIET);

@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "fixture", "--video", "OUT/v.avi"}, "unknown video format"},
         BadInput{{"render", "fixture", "--video", "OUT/v.webm", "--size", "63x48"}, "VP9 needs an even width and height"},
         BadInput{{"render", "fixture", "--video", "OUT/v.mp4", "--size", "64x47"}, "H.264 needs an even width and height"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.gif", "--fps", "120"}, "GIF shows at most 100 frames a second"},
         BadInput{{"render", "fixture", "--video", "/nonexistent/v.gif"}, "cannot be written: No such file or directory"},
         BadInput{{"render", "fixture", "--video", "/proc/v.apng"}, "cannot be written"},
         BadInput{{"render", "fixture", "--video"}, "--video needs a value"},
