@@ -148,6 +148,10 @@ const VideoFormat& checkedFormat(const std::string& path, int width, int height,
 
 AtomicFile openedFile(const std::string& path)
 {
+    // Found only at the end otherwise, when the finished file cannot take the folder's place.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+        throw UsageError("--video " + oneLine(path) + " is a folder");
     try {
         return AtomicFile(path);
     } catch (const std::system_error& error) {

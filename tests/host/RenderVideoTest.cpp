@@ -67,4 +67,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderVideo,
                                          VideoCase{"apng", INFINITY}),
                          [](const auto& info) { return info.param.extension; });
 
+TEST(RenderVideoErrors, AFolderUnderTheNameIsRefusedBeforeTheFirstFrame)
+{
+    TempDir out, config;
+    fs::create_directory(out.path() / "fixture.gif");
+    HostProcess host;
+    const ProcessResult result = host.run({"render", "fixture", "--video", out.file("fixture.gif"), "--config-dir",
+                                           config.str()});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "saverhost: --video " + out.file("fixture.gif") + " is a folder\n");
+    EXPECT_TRUE(fs::is_empty(out.path() / "fixture.gif"));
+}
+
 }  // namespace
