@@ -29,14 +29,16 @@ struct VideoFormat {
     AVPixelFormat pixels;
     bool evenSize;  // 4:2:0 chroma needs whole pairs of pixels
     double maxRate; // GIF counts time in hundredths of a second
-    // Encoder and muxer options: a sharp picture at a size fit for sharing, looping forever.
+    // Encoder and muxer options: a sharp picture at a size fit for sharing, looping forever;
+    // H.264 looks 20 frames ahead instead of 40, which halves what it holds.
     const char* encoderOptions;
     const char* muxerOptions;
 };
 
 const VideoFormat formats[] = {
-    {".webm", "webm", "libvpx-vp9", "VP9", AV_PIX_FMT_YUV420P, true, 1000, "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1", ""},
-    {".mp4", "mp4", "libx264", "H.264", AV_PIX_FMT_YUV420P, true, 1000, "crf=20:preset=medium", ""},
+    {".webm", "webm", "libvpx-vp9", "VP9", AV_PIX_FMT_YUV420P, true, 1000,
+     "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1", ""},
+    {".mp4", "mp4", "libx264", "H.264", AV_PIX_FMT_YUV420P, true, 1000, "crf=20:preset=medium:rc-lookahead=20", ""},
     {".gif", "gif", "gif", "GIF", AV_PIX_FMT_PAL8, false, 100, "", "loop=0"},
     {".apng", "apng", "apng", "APNG", AV_PIX_FMT_RGB24, false, 1000, "", "plays=0"},
 };
@@ -194,7 +196,9 @@ VideoWriter::Encoder::Encoder(std::string pathAsked, int width, int height, doub
     codec->pix_fmt = format->pixels;
     codec->framerate = rate;
     codec->time_base = av_inv_q(rate);
-    codec->thread_count = 0;
+    // Measured at 1080p: beyond four threads, VP9 and H.264 encode no faster and only hold more
+    // frames (H.264 at one per processor grew past 900 MB).
+    codec->thread_count = 4;
     if (format->pixels == AV_PIX_FMT_YUV420P) {
         // What swscale converts to by default, said in the file so that players read it back so.
         codec->colorspace = AVCOL_SPC_SMPTE170M;
