@@ -50,8 +50,12 @@ TEST(RenderFiles, InterruptedRenderLeavesOnlyWholePictures)
     while (out.entries().size() < 20 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     host.signal(SIGINT);
-    const ProcessResult result = host.finish(10000);
-    EXPECT_NE(result.status, 0) << "the render ended by itself before the interrupt";
+    const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (host.running() && std::chrono::steady_clock::now() < stopBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(host.running()) << "the render goes on after the interrupt";
+    host.finish(1000);
+    EXPECT_FALSE(fs::exists(out.path() / "fixture-999999.png")) << "the render ended by itself";
     EXPECT_GE(expectOnlyWholeFrames(out, QSize(600, 400)), 20u);
 }
 
