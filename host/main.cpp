@@ -37,6 +37,7 @@ const CommandEntry commands[] = {
      "                         (default: a new picture at every start)"},
     {"render", renderCommand,
      "render MODULE [--size WxH] [--frames N] [--fps F] [--every K] [--seed S] [--out DIR]\n"
+     "              [--video FILE]\n"
      "                         headless, on a virtual clock: PNG files every K frames and the last\n"
      "                         (defaults: 800x600, 300 frames, 30 fps, only the last, current folder)",
      "--size WxH               picture size in pixels (default 800x600)\n"
@@ -45,7 +46,9 @@ const CommandEntry commands[] = {
      "--every K                also a PNG file every K frames, K at least 1 (default: only the last)\n"
      "--seed S                 the same picture every time, 0 to 4294967295\n"
      "                         (default: a new picture every time)\n"
-     "--out DIR                folder for the PNG files (default: the current folder)"},
+     "--out DIR                folder for the PNG files (default: the current folder)\n"
+     "--video FILE             also every frame as one animation (.webm, .mp4, .gif or .apng);\n"
+     "                         then PNG files only with --every"},
     {"defaults", defaultsCommand,
      "defaults read MODULE [KEY]\n"
      "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"

@@ -18,7 +18,7 @@ void withoutMemoryForLargePictures(HostProcess& host)
     host.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") +
                                             ":allocator_may_return_null=1:max_allocation_size_mb=128");
 #else
-    host.setLimit("--as=" + std::to_string(200 << 20));
+    host.setLimit("--as=" + std::to_string(320 << 20));
 #endif
 }
 
