@@ -19,6 +19,8 @@ struct HostSettings {
 // The store's module name and the word `module` takes for a new pick at each activation.
 inline constexpr const char* hostStoreName = "saverhost";
 inline constexpr const char* randomModule = "random";
+// Every key of the store, in the order `defaults read` lists keys.
+inline constexpr const char* hostSettingKeys[] = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "module"};
 
 // Reads the settings from the host's store. A value that is not a whole number, or out of its
 // range, reads as its default, and `problems` gets one line saying so for each such key.

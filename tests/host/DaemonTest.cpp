@@ -308,6 +308,10 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     std::this_thread::sleep_for(1s);
     ASSERT_EQ(saverhost({"defaults", "write", "saverhost", "idleDelay", "-int", "1"}).status, 0);
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
+    const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
+    EXPECT_EQ(typo.status, 2);
+    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\" (its keys: blankDelay, idleDelay, lockCommand, "
+                        "lockDelay, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
     const ProcessResult result = stop(daemon);
