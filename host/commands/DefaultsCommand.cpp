@@ -4,10 +4,6 @@
 #include "HostError.h"
 #include "common/ScreenSaverDefaults.h"
 
-#include <QSettings>
-#include <QString>
-
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,18 +13,6 @@
 #include <strings.h>
 
 namespace {
-
-// The keys stored in the module's file, as the store reads them.
-std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
-{
-    QSettings file(QString::fromStdString(store.filePath()), QSettings::IniFormat);
-    std::vector<std::string> keys;
-    for (const QString& key : file.allKeys())
-        if (store.hasKey(key.toStdString()))
-            keys.push_back(key.toStdString());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
 
 // Says that the store has no `key`; `read` and `delete` end so, with status 1.
 int missingKey(const ScreenSaverDefaults& store, const std::string& key)
@@ -40,7 +24,7 @@ int missingKey(const ScreenSaverDefaults& store, const std::string& key)
 int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
 {
     if (!key) {
-        for (const std::string& k : storedKeys(store))
+        for (const std::string& k : store.keys())
             std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
         return 0;
     }
@@ -94,7 +78,7 @@ std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const s
 void synchronizeOrFail(ScreenSaverDefaults& store)
 {
     if (!store.synchronize())
-        throw CommandFailure("could not write " + store.filePath());
+        throw CommandFailure("could not write " + store.filePath() + ": " + store.saveError());
 }
 
 }  // namespace
@@ -120,6 +104,10 @@ int defaultsCommand(Arguments& args)
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
+        if (!ScreenSaverDefaults::canStoreKey(*key))
+            throw UsageError("the key " + inQuotes(*key) + " cannot be stored (UTF-8 text without empty parts between '/')");
+        if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
+            throw UsageError("the value cannot be stored: it is not UTF-8 text");
         ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
         write(store, *key);
         synchronizeOrFail(store);

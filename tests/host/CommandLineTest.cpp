@@ -84,7 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"defaults", "write", "fixture", "key", "-float", "nan"}, "not a finite -float"},
         BadInput{{"defaults", "write", "fixture", "key", "-bool", "maybe"}, "not a -bool value"},
         BadInput{{"defaults", "write", "fixture", "key", "two", "words"}, "unexpected argument \"words\""},
-        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""}),
+        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""},
+        BadInput{{"defaults", "write", "fixture", "caf\xe9", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "a//b", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "key", "\xff\xfe"}, "the value cannot be stored: it is not UTF-8 text"},
+        BadInput{{"defaults", "write", "fixture", "key", "-string", "caf\xe9"}, "it is not UTF-8 text"}),
     [](const testing::TestParamInfo<BadInput>& info) {
         std::string name = std::to_string(info.index);
         for (const std::string& word : info.param.args)
