@@ -310,8 +310,10 @@ void ScreenSaverDefaults::removeObject(const std::string& key)
 
 bool ScreenSaverDefaults::synchronize()
 {
-    if (impl_->pending.empty())
+    if (impl_->pending.empty()) {
+        impl_->saveError.clear();
         return true;
+    }
     return impl_->write();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sys/stat.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bundles broken in the ways a user meets: each is one line and exit status 2.
 struct BrokenBundle {
     std::string name;
-    std::string manifest;  // "" for no manifest.ini
+    std::string manifest;  // "" for no manifest.ini, "FIFO" for a FIFO in its place
     std::string library;   // what to put in the bundle: "fixture", "nofactory", "garbage" or ""
     std::string message;
 };
@@ -114,7 +115,9 @@ TEST_P(BrokenBundles, AreRefusedInOneLine)
     TempDir savers, out;
     const fs::path bundle = savers.path() / "Fixture.saver";
     fs::create_directories(bundle);
-    if (!broken.manifest.empty())
+    if (broken.manifest == "FIFO")
+        ASSERT_EQ(mkfifo((bundle / "manifest.ini").c_str(), 0644), 0);  // opened to read, it would block
+    else if (!broken.manifest.empty())
         writeFile(bundle / "manifest.ini", broken.manifest);
     if (broken.library == "fixture")
         fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
@@ -144,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenBundles,
     testing::Values(
         BrokenBundle{"NoManifest", "", "fixture", "no manifest.ini"},
+        BrokenBundle{"ManifestAFifo", "FIFO", "fixture", "no manifest.ini"},
         BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
         BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
         BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},
