@@ -57,8 +57,11 @@ std::optional<std::map<std::string, std::string>> parseWithQSettings(const std::
         return std::nullopt;
     const timespec times[2] = {{0, UTIME_OMIT}, {++parses, 0}};
     std::optional<std::map<std::string, std::string>> values;
-    if (write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && futimens(fd, times) == 0) {
-        const QSettings settings(QStringLiteral("/proc/self/fd/%1").arg(fd), QSettings::IniFormat);
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    // Without /proc QSettings would read nothing, and a save would drop every key of the file.
+    if (write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && futimens(fd, times) == 0
+        && access(name.c_str(), R_OK) == 0) {
+        const QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
         if (settings.status() == QSettings::NoError) {
             values.emplace();
             for (const QString& key : settings.allKeys())
