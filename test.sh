@@ -11,10 +11,16 @@ if [ -z "$DISPLAY" ] && [ -z "$SAVER_UNDER_XVFB" ]; then
 fi
 
 jobs="$(nproc)"
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests are asked for explicitly: ./run.sh configures the same tree without them.
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVER_BUILD_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+# The Debian package, built from the normal build: lintian must find no error and no warning.
+rm -rf build/package
+(cd build && cpack -G DEB -B package >/dev/null)
+lintian --fail-on error,warning --tag-display-limit 0 build/package/*.deb
+echo "lintian: build/package/$(basename build/package/*.deb) has no error and no warning"
 
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON -DSAVER_BUILD_TESTS=ON
 # intercept_tls_get_addr=0: this libasan takes a dynamic TLS block that happens to start 16 bytes
 # into a page for one with an old glibc's header, reads its bounds from what is no header, and
 # the leak check at exit crashes scanning them (it depends on the heap's layout, so any change

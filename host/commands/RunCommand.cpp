@@ -3,25 +3,30 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
 #include "common/OpenGLView.h"
 #include "common/Screen.h"
 #include "common/ScreenSaverView.h"
+#include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
+#include "run/LockerRun.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
+#include "run/SessionServices.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -39,13 +44,13 @@ struct Output {
     std::unique_ptr<SaverWindow> window;
     std::unique_ptr<Window> viewWindow;
     std::unique_ptr<FrameDriver> driver;
+    bool drawsThroughOpenGL = false;
 };
 
 // The views of one `run`, their windows and the timer that drives them.
 class RunSession {
 public:
-    RunSession(const LoadedBundle& bundle, const RunOptions& options, QWindow* foreignParent)
-        : bundle_(bundle), options_(options)
+    RunSession(const LoadedBundle& bundle, const RunOptions& options) : bundle_(bundle), options_(options)
     {
         registerScreens();
         OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
@@ -53,19 +58,16 @@ public:
         });
         if (options.placement == Placement::FullScreen) {
             for (qsizetype i = 0; i < qtScreens_.size(); ++i)
-                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), nullptr, Screen::screens()[std::size_t(i)]);
-        } else if (options.placement == Placement::Window) {
+                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), Screen::screens()[std::size_t(i)]);
+        } else {
             QScreen* primary = qtScreens_.front();
             QRect frame(QPoint(), QSize(960, 600).boundedTo(primary->availableSize()));
             frame.moveCenter(primary->availableGeometry().center());
-            addOutput(primary, frame, nullptr, Screen::mainScreen());
-        } else {
-            const QSize size = foreignParent->size();
-            addOutput(qtScreens_.front(), QRect(QPoint(), size), foreignParent, Screen::mainScreen());
+            addOutput(primary, frame, Screen::mainScreen());
         }
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.start(std::max(1, int(std::lround(1000 / options.fps))));
+        timer_.start(timerPeriodMs(options.fps));
     }
 
     ~RunSession()
@@ -75,11 +77,11 @@ public:
         OpenGLView::setContextFactory({});
     }
 
-    // Follows a foreign window's new size (in device pixels).
-    void resizeTo(QSize deviceSize)
+    // Rethrows what ended the event loop from a tick (a module that ran out of memory).
+    void rethrowFailure() const
     {
-        for (Output& output : outputs_)
-            output.window->resize(deviceSize / output.window->devicePixelRatio());
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
@@ -103,15 +105,12 @@ private:
         Screen::setScreens(std::move(screens));
     }
 
-    void addOutput(QScreen* screen, QRect geometry, QWindow* parent, Screen* viewScreen)
+    void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     {
         Output output;
-        output.window = std::make_unique<SaverWindow>(options_.placement != Placement::ForeignWindow, parent);
+        output.window = std::make_unique<SaverWindow>(true);
         SaverWindow& window = *output.window;
-        if (!parent)
-            window.setScreen(screen);
-        else  // the locker owns input: pointer and keys go through to its window
-            window.setFlag(Qt::WindowTransparentForInput);
+        window.setScreen(screen);
         window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
         window.setGeometry(geometry);
         output.viewWindow = std::make_unique<Window>(viewScreen);
@@ -121,7 +120,8 @@ private:
                                                       output.viewWindow.get());
         settingUp_ = nullptr;
         ScreenSaverView& view = output.driver->view();
-        window.setCanvas(output.driver->openGLSubview() ? nullptr : view.canvas());
+        output.drawsThroughOpenGL = output.driver->openGLSubview() != nullptr;
+        window.setCanvas(output.drawsThroughOpenGL ? nullptr : view.canvas());
         QObject::connect(&window, &SaverWindow::deviceSizeChanged, [&view](QSize s) {
             if (view.frame().size != Size{double(s.width()), double(s.height())})
                 view.setFrameSize(Size{double(s.width()), double(s.height())});
@@ -131,7 +131,14 @@ private:
             window.showFullScreen();
         else
             window.show();
-        output.driver->start();
+        // An OpenGL view draws straight on the window, so it starts once the window is shown at
+        // its final size: on Wayland a surface must not get a frame before it is configured,
+        // and a GL drawable resized between a frame's drawing and its presenting is lost.
+        if (output.drawsThroughOpenGL)
+            QObject::connect(&window, &SaverWindow::exposed, &window,
+                             [driver = output.driver.get()] { driver->start(); });
+        else
+            output.driver->start();
         outputs_.push_back(std::move(output));
     }
 
@@ -147,10 +154,19 @@ private:
 
     void tick()
     {
-        for (Output& output : outputs_) {
-            output.driver->tick();
-            std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
-            output.window->present(damage);
+        // An exception must not cross the event loop: it ends the run, and runCommand rethrows it.
+        try {
+            for (Output& output : outputs_) {
+                if (output.drawsThroughOpenGL && !output.window->isExposed())
+                    continue;
+                output.driver->tick();
+                std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
+                output.window->present(damage);
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            timer_.stop();
+            QCoreApplication::exit(1);
         }
     }
 
@@ -160,6 +176,7 @@ private:
     std::vector<Output> outputs_;
     SaverWindow* settingUp_ = nullptr;
     QTimer timer_;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -183,41 +200,24 @@ int runCommand(Arguments& args)
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
+    QuitSignals::catchSignals();
     LoadedBundle bundle(findBundle(module));
-    // Embedding another client's window is an X11 matter.
-    if (options.placement == Placement::ForeignWindow && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    requireDisplay();
-    std::unique_ptr<ForeignWindow> foreign;
     if (options.placement == Placement::ForeignWindow)
-        foreign = std::make_unique<ForeignWindow>(options.windowId);
+        return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
 
-    QApplication app(args.qtArgc, args.qtArgv);
-    std::unique_ptr<QWindow> foreignParent;
-    if (foreign) {
-        foreignParent.reset(QWindow::fromWinId(options.windowId));
-        foreignParent->resize(foreign->size() / foreignParent->devicePixelRatio());
-    }
-    if (options.seed)
-        srandom(*options.seed);
+    stayOffTheSessionBus();
+    DisplayCheck display;
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(options.seed);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
 
     int status = 0;
     {
-        RunSession session(bundle, options, foreignParent.get());
+        RunSession session(bundle, options);
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-        if (foreign) {
-            foreign->startWatching();
-            QObject::connect(foreign.get(), &ForeignWindow::resized, [&session](QSize size) { session.resizeTo(size); });
-            QObject::connect(foreign.get(), &ForeignWindow::gone, [&foreign] {
-                std::fprintf(stderr, "saverhost: window 0x%lx is gone; stopping\n", foreign->id());
-                // Our child window went with it; Qt's complaints about it are no news.
-                QLoggingCategory::setFilterRules("qt.qpa.*=false");
-                QCoreApplication::quit();
-            });
-        }
-        status = app.exec();
+        status = app->exec();
+        session.rethrowFailure();
     }
     BeepForHost::setRinger(nullptr);
     return status;

@@ -32,7 +32,13 @@ std::vector<std::string> HostProcess::environment() const
 
 void HostProcess::start(const std::vector<std::string>& args)
 {
-    std::vector<std::string> words{SAVERHOST_BINARY};
+    std::vector<std::string> words;
+    if (!limits_.empty()) {
+        words = {"/usr/bin/prlimit"};
+        words.insert(words.end(), limits_.begin(), limits_.end());
+        words.push_back("--");
+    }
+    words.push_back(SAVERHOST_BINARY);
     words.insert(words.end(), args.begin(), args.end());
     process_ = std::make_unique<ChildProcess>(std::move(words), environment());
 }
