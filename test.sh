@@ -21,7 +21,11 @@ lintian --fail-on error,warning --tag-display-limit 0 build/package/*.deb
 echo "lintian: build/package/$(basename build/package/*.deb) has no error and no warning"
 
 ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON -DSAVER_BUILD_TESTS=ON
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0" \
+# intercept_tls_get_addr=0: this libasan takes a dynamic TLS block that happens to start 16 bytes
+# into a page for one with an old glibc's header, reads its bounds from what is no header, and
+# the leak check at exit crashes scanning them (it depends on the heap's layout, so any change
+# can set it off).
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:intercept_tls_get_addr=0" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200

@@ -7,6 +7,7 @@
 #include "commands/Commands.h"
 #include "common/ScreenSaverDefaults.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -165,12 +166,24 @@ int dispatch(int& argc, char** argv)
     return command.function(all);
 }
 
+// Output that did not arrive (a full disk, a closed pipe) makes the command fail, whatever it
+// printed: one line, exit status 1. `status` is what the command returned.
+int checkStandardOutput(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "saverhost: cannot write standard output: %s\n",
+                 errno ? std::strerror(errno) : "a write failed");
+    return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        return dispatch(argc, argv);
+        return checkStandardOutput(dispatch(argc, argv));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "saverhost: %s\n", error.what());
         return 2;

@@ -7,9 +7,6 @@
 #include "common/ScreenSaverDefaults.h"
 #include "daemon/HostSettings.h"
 
-#include <QSettings>
-#include <QString>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -20,18 +17,6 @@
 #include <strings.h>
 
 namespace {
-
-// The keys stored in the module's file, as the store reads them.
-std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
-{
-    QSettings file(QString::fromStdString(store.filePath()), QSettings::IniFormat);
-    std::vector<std::string> keys;
-    for (const QString& key : file.allKeys())
-        if (store.hasKey(key.toStdString()))
-            keys.push_back(key.toStdString());
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
 
 std::string joined(const std::vector<std::string>& words)
 {
@@ -44,7 +29,7 @@ std::string joined(const std::vector<std::string>& words)
 // "crawlgrid has no key "antSise"; did you mean "antSize"?", or that it has no settings at all.
 std::string noSuchKey(const ScreenSaverDefaults& store, const std::string& key)
 {
-    const std::vector<std::string> keys = storedKeys(store);
+    const std::vector<std::string> keys = store.keys();
     std::string text = store.moduleName() + " has no key " + inQuotes(key);
     if (keys.empty())
         return text + " (it has no settings yet: its first run writes them)";
@@ -61,7 +46,7 @@ int missingKey(const ScreenSaverDefaults& store, const std::string& key)
 int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
 {
     if (!key) {
-        const std::vector<std::string> keys = storedKeys(store);
+        const std::vector<std::string> keys = store.keys();
         if (keys.empty()) {
             std::fprintf(stderr, "saverhost: %s has no settings yet (its first run writes them)\n",
                          store.moduleName().c_str());
@@ -127,7 +112,7 @@ std::string storeName(const std::string& module)
 void synchronizeOrFail(ScreenSaverDefaults& store)
 {
     if (!store.synchronize())
-        throw CommandFailure("could not write " + store.filePath());
+        throw CommandFailure("could not write " + store.filePath() + ": " + store.saveError());
 }
 
 // The module's store, holding at least what the module's first run writes, ready to take
@@ -141,7 +126,7 @@ ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string
     fillStoreAsFirstRun(bundle, store);
     if (!store.hasKey("version") || store.hasKey(key))
         return store;
-    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(storedKeys(store)) + ")";
+    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(store.keys()) + ")";
     if (!existed)
         std::filesystem::remove(store.filePath(), error);
     throw UsageError(refusal);
@@ -181,6 +166,10 @@ int defaultsCommand(Arguments& args)
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
+        if (!ScreenSaverDefaults::canStoreKey(*key))
+            throw UsageError("the key " + inQuotes(*key) + " cannot be stored (UTF-8 text without empty parts between '/')");
+        if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
+            throw UsageError("the value cannot be stored: it is not UTF-8 text");
         ScreenSaverDefaults& store = module == hostStoreName ? hostStoreForWriting(*key)
                                                              : storeForWriting(findBundle(module), *key);
         write(store, *key);

@@ -11,19 +11,42 @@
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
-#include <QProcess>
+
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
+
+// Starts this program again with `words` as its arguments, detached (its parent ends at once,
+// so nobody needs to wait for it). The words go as bytes: a config folder whose name is not
+// UTF-8 reaches the test run as it is.
+bool startThisProgram(std::vector<std::string> words)
+{
+    std::vector<char*> argv{program_invocation_name};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only calls that are safe between fork and exec in a program with threads.
+        if (fork() == 0) {
+            execv("/proc/self/exe", argv.data());
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The Test button: `saverhost run MODULE` in a process of its own, so the test run is exactly
 // the real one and ends, as it does, on a key or a mouse movement.
 void runFullScreen(const BundleInfo& module)
 {
-    const QStringList arguments{"--config-dir", QString::fromStdString(ScreenSaverDefaults::configDirectory()), "run",
-                                QString::fromStdString(module.moduleName)};
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+    if (!startThisProgram({"--config-dir", ScreenSaverDefaults::configDirectory(), "run", module.moduleName}))
         std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", oneLine(module.moduleName).c_str());
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -118,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"run", "fixture", "--fps", "1e999"}, "--fps 1e999 is out of range"},
         BadInput{{"render", "fixture", "--out", "OUT", "--fps", "2", "--fps=3"}, "--fps given twice"},
         BadInput{{"run", "fixture", "--window", "--window"}, "--window given twice"},
-        BadInput{{"list", "--config-dir", "OUT"}, "--config-dir given twice"}),
+        BadInput{{"list", "--config-dir", "OUT"}, "--config-dir given twice"},
+        // Keys and values that would not read back as given.
+        BadInput{{"defaults", "write", "fixture", "caf\xe9", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "a//b", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "key", "\xff\xfe"}, "the value cannot be stored: it is not UTF-8 text"},
+        BadInput{{"defaults", "write", "fixture", "key", "-string", "caf\xe9"}, "it is not UTF-8 text"}),
     [](const testing::TestParamInfo<BadInput>& info) {
         std::string name = std::to_string(info.index);
         for (const std::string& word : info.param.args)
@@ -131,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bundles broken in the ways a user meets: each is one line and exit status 2.
 struct BrokenBundle {
     std::string name;
-    std::string manifest;  // "" for no manifest.ini
+    std::string manifest;  // "" for no manifest.ini, "FIFO" for a FIFO in its place
     std::string library;   // what to put in the bundle: "fixture", "nofactory", "garbage" or ""
     std::string message;
 };
@@ -144,7 +150,9 @@ TEST_P(BrokenBundles, AreRefusedInOneLine)
     TempDir savers, out;
     const fs::path bundle = savers.path() / "Fixture.saver";
     fs::create_directories(bundle);
-    if (!broken.manifest.empty())
+    if (broken.manifest == "FIFO")
+        ASSERT_EQ(mkfifo((bundle / "manifest.ini").c_str(), 0644), 0);  // opened to read, it would block
+    else if (!broken.manifest.empty())
         writeFile(bundle / "manifest.ini", broken.manifest);
     if (broken.library == "fixture")
         fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
@@ -174,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenBundles,
     testing::Values(
         BrokenBundle{"NoManifest", "", "fixture", "no manifest.ini"},
+        BrokenBundle{"ManifestAFifo", "FIFO", "fixture", "no manifest.ini"},
         BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
         BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
         BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},

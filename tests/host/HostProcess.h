@@ -23,6 +23,10 @@ public:
     // Runs to completion (killed after `timeoutMs`).
     ProcessResult run(const std::vector<std::string>& args, int timeoutMs = 60000);
 
+    // Runs a /bin/sh script in the same environment, with saverhost's path as "$1" (for
+    // redirections and mounts around it).
+    ProcessResult runScript(const std::string& script, int timeoutMs = 60000);
+
     // Starts in the background; stderr and stdout are collected by finish().
     void start(const std::vector<std::string>& args);
     void signal(int signal);
@@ -32,6 +36,8 @@ public:
     pid_t pid() const;
 
 private:
+    std::vector<std::string> environment() const;
+
     std::string savers_;
     std::map<std::string, std::string> extraEnvironment_;
     std::vector<std::string> limits_;
