@@ -289,9 +289,13 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
     const Window locker = makeLockerWindow(160, 120);
     HostProcess host(BUILD_SAVERS_DIR);
     host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
-    // First black (the view clears its GL window), then stars.
-    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
-    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
+    // Stars on black: the white of the locker's window is covered, and a few pixels are lit.
+    // (The black frame before the first stars can come and go between two looks.)
+    int lit = 0;
+    EXPECT_TRUE(eventually([&] {
+        lit = litPixels(display, locker, {0, 0, 160, 120});
+        return lit > 20 && lit < 160 * 120 / 2;
+    })) << lit << " of 19200 pixels lit";
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
