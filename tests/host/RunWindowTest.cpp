@@ -60,8 +60,7 @@ class RunOnDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
         // The saver, xdotool and this process all talk to the test's own server.
         setenv("DISPLAY", server_.display().c_str(), 1);
         display = XOpenDisplay(nullptr);
@@ -239,8 +238,7 @@ class TwoMonitors : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
         displayName = server_.display();
         const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
         for (const char* monitor : {"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"}) {
@@ -304,11 +302,19 @@ TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
         write.insert(write.end(), {"--config-dir", config.str()});
         ASSERT_EQ(host.run(write).status, 0);
     }
-    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    // The root shows through wherever no view covers it, in a colour the saver never draws.
     const Window root = DefaultRootWindow(display);
+    XSetWindowBackground(display, root, 0x3366cc);
+    XClearWindow(display, root);
+    XSync(display, False);
+    const MonitorArea right{800, 0, 640, 480};
+    ASSERT_EQ(litPixels(display, root, right), right.width * right.height);
+
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
     EXPECT_TRUE(eventually([&] { return litPixels(display, root, {0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return litPixels(display, root, right) == 0; })) << "the second monitor is not covered in black";
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(litPixels(display, root, {800, 0, 640, 480}), 0);
+    EXPECT_EQ(litPixels(display, root, right), 0);
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
