@@ -468,3 +468,19 @@ TEST_F(Monitors, ViewsFollowMonitorsPluggedInAndRemoved)
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
+
+TEST_F(Monitors, ListSaysWhichScreensGetViews)
+{
+    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen",
+                 "COPY 720/190x600/158+720+0 none"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    const ProcessResult list = host.run({"list", "--verbose"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string screens = list.out.substr(list.out.find("\nscreen ") + 1);
+    EXPECT_EQ(screens, "screen  geometry       view\n"
+                       "ALL     1440x600+0+0   none (covered by other screens)\n"
+                       "LEFT    720x600+0+0    main view\n"
+                       "RIGHT   720x600+720+0  view\n"
+                       "COPY    720x600+720+0  none (same area as RIGHT)\n");
+}
