@@ -242,6 +242,9 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
+        // A saver's window may go between listing the windows and asking about one; Xlib's own
+        // handler would end the test program for that.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         displayName = server_.display();
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
@@ -483,4 +486,28 @@ TEST_F(Monitors, ListSaysWhichScreensGetViews)
                        "LEFT    720x600+0+0    main view\n"
                        "RIGHT   720x600+720+0  view\n"
                        "COPY    720x600+720+0  none (same area as RIGHT)\n");
+}
+
+// When the main monitor moves inside another one, that one becomes main and its view, black
+// until then, starts over with the stars.
+TEST_F(Monitors, MainScreenOnlyFollowsTheMainScreen)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 none", "MAIN 640/169x480/127+800+0 screen"});
+    const MonitorArea left{0, 0, 800, 600}, right{800, 0, 640, 480};
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.setEnvironment("DISPLAY", displayName);
+    storeMainScreenOnly(host, true);
+    paintRoot();
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return lit(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
+
+    xrandr("--delmonitor MAIN");
+    xrandr("--setmonitor MAIN 320/85x240/63+100+100 screen");
+    EXPECT_TRUE(eventually([&] { return lit(left) > 20 && lit(right) == right.width * right.height; }))
+        << "left " << lit(left) << ", right " << lit(right);
+    EXPECT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(saverWindows("astrowhirl").size(), 1u);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
 }
