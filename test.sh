@@ -13,6 +13,11 @@ fi
 jobs="$(nproc)"
 ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+# The Debian package, built from the normal build: lintian must find no error and no warning.
+rm -rf build/package
+(cd build && cpack -G DEB -B package >/dev/null)
+lintian --fail-on error,warning --tag-display-limit 0 build/package/*.deb
+echo "lintian: build/package/$(basename build/package/*.deb) has no error and no warning"
 
 ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0" \

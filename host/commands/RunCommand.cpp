@@ -44,6 +44,7 @@ struct Output {
     std::unique_ptr<SaverWindow> window;
     std::unique_ptr<Window> viewWindow;
     std::unique_ptr<FrameDriver> driver;
+    bool drawsThroughOpenGL = false;
 };
 
 // The views of one `run`, their windows and the timer that drives them.
@@ -204,7 +205,8 @@ private:
                                                       output.viewWindow.get());
         settingUp_ = nullptr;
         ScreenSaverView& view = output.driver->view();
-        window.setCanvas(output.driver->openGLSubview() ? nullptr : view.canvas());
+        output.drawsThroughOpenGL = output.driver->openGLSubview() != nullptr;
+        window.setCanvas(output.drawsThroughOpenGL ? nullptr : view.canvas());
         QObject::connect(&window, &SaverWindow::deviceSizeChanged, [&view](QSize s) {
             if (view.frame().size != Size{double(s.width()), double(s.height())})
                 view.setFrameSize(Size{double(s.width()), double(s.height())});
@@ -214,7 +216,14 @@ private:
             window.showFullScreen();
         else
             window.show();
-        output.driver->start();
+        // An OpenGL view draws straight on the window, so it starts once the window is shown at
+        // its final size: on Wayland a surface must not get a frame before it is configured,
+        // and a GL drawable resized between a frame's drawing and its presenting is lost.
+        if (output.drawsThroughOpenGL)
+            QObject::connect(&window, &SaverWindow::exposed, &window,
+                             [driver = output.driver.get()] { driver->start(); });
+        else
+            output.driver->start();
         outputs_.push_back(std::move(output));
     }
 
@@ -231,6 +240,8 @@ private:
     void tick()
     {
         for (Output& output : outputs_) {
+            if (output.drawsThroughOpenGL && !output.window->isExposed())
+                continue;
             output.driver->tick();
             std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
             output.window->present(damage);
