@@ -11,7 +11,7 @@ namespace {
 
 long long area(const QRect& r)
 {
-    return r.isEmpty() ? 0 : (long long)r.width() * r.height();
+    return r.isEmpty() ? 0 : static_cast<long long>(r.width()) * r.height();
 }
 
 // Screens of identical geometry collapse onto one: the primary among them, else the first.
