@@ -197,7 +197,9 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
 {
     const Window locker = makeLockerWindow(160, 120);
     HostProcess host(BUILD_SAVERS_DIR);
-    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+    // One frame a second, so that the black before the first frame lasts long enough to be seen
+    // on a loaded machine.
+    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--fps", "1", "--config-dir", config.str()});
     // First black (the view clears its GL window), then stars.
     EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
     EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
