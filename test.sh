@@ -11,7 +11,8 @@ if [ -z "$DISPLAY" ] && [ -z "$SAVER_UNDER_XVFB" ]; then
 fi
 
 jobs="$(nproc)"
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The tests are asked for explicitly: ./run.sh configures the same tree without them.
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVER_BUILD_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 # The Debian package, built from the normal build: lintian must find no error and no warning.
 rm -rf build/package
@@ -19,7 +20,7 @@ rm -rf build/package
 lintian --fail-on error,warning --tag-display-limit 0 build/package/*.deb
 echo "lintian: build/package/$(basename build/package/*.deb) has no error and no warning"
 
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSAVER_SANITIZE=ON -DSAVER_BUILD_TESTS=ON
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

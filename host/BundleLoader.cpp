@@ -1,5 +1,6 @@
 #include "BundleLoader.h"
 
+#include "DidYouMean.h"
 #include "HostError.h"
 #include "common/ModuleExport.h"
 
@@ -152,13 +153,18 @@ std::vector<BundleInfo> discoverBundles()
 
 BundleInfo findBundle(const std::string& module)
 {
-    for (BundleInfo& info : discoverBundles())
+    std::vector<std::string> names;
+    for (BundleInfo& info : discoverBundles()) {
         if (sameName(info.moduleName, module) || sameName(info.folderName, module)) {
             if (!info.problem.empty())
                 throw UsageError(oneLine(info.problem));
             return info;
         }
-    throw UsageError("unknown module " + inQuotes(module) + " (saverhost list shows the installed ones)");
+        if (info.problem.empty())
+            names.push_back(info.moduleName);
+    }
+    throw UsageError("unknown module " + inQuotes(module) + didYouMean(module, names)
+                     + " (saverhost list shows the installed ones)");
 }
 
 LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))

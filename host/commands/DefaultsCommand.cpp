@@ -1,6 +1,8 @@
 #include "Arguments.h"
 #include "BundleLoader.h"
 #include "Commands.h"
+#include "DidYouMean.h"
+#include "FirstRun.h"
 #include "HostError.h"
 #include "common/ScreenSaverDefaults.h"
 
@@ -30,17 +32,41 @@ std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
     return keys;
 }
 
+std::string joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+// "crawlgrid has no key "antSise"; did you mean "antSize"?", or that it has no settings at all.
+std::string noSuchKey(const ScreenSaverDefaults& store, const std::string& key)
+{
+    const std::vector<std::string> keys = storedKeys(store);
+    std::string text = store.moduleName() + " has no key " + inQuotes(key);
+    if (keys.empty())
+        return text + " (it has no settings yet: its first run writes them)";
+    return text + didYouMean(key, keys);
+}
+
 // Says that the store has no `key`; `read` and `delete` end so, with status 1.
 int missingKey(const ScreenSaverDefaults& store, const std::string& key)
 {
-    std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(key).c_str());
+    std::fprintf(stderr, "saverhost: %s\n", noSuchKey(store, key).c_str());
     return 1;
 }
 
 int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
 {
     if (!key) {
-        for (const std::string& k : storedKeys(store))
+        const std::vector<std::string> keys = storedKeys(store);
+        if (keys.empty()) {
+            std::fprintf(stderr, "saverhost: %s has no settings yet (its first run writes them)\n",
+                         store.moduleName().c_str());
+            return 1;
+        }
+        for (const std::string& k : keys)
             std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
         return 0;
     }
@@ -97,6 +123,23 @@ void synchronizeOrFail(ScreenSaverDefaults& store)
         throw CommandFailure("could not write " + store.filePath());
 }
 
+// The module's store, holding at least what the module's first run writes, ready to take
+// `key`. A module that stamps its store knows its keys: any other key is a mistake, refused
+// with the keys it has, and then nothing is left behind that was not there before.
+ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string& key)
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(bundle.moduleName);
+    std::error_code error;
+    const bool existed = std::filesystem::exists(store.filePath(), error);
+    fillStoreAsFirstRun(bundle, store);
+    if (!store.hasKey("version") || store.hasKey(key))
+        return store;
+    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(storedKeys(store)) + ")";
+    if (!existed)
+        std::filesystem::remove(store.filePath(), error);
+    throw UsageError(refusal);
+}
+
 }  // namespace
 
 int defaultsCommand(Arguments& args)
@@ -120,7 +163,7 @@ int defaultsCommand(Arguments& args)
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
-        ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+        ScreenSaverDefaults& store = storeForWriting(findBundle(module), *key);
         write(store, *key);
         synchronizeOrFail(store);
         return 0;

@@ -2,14 +2,16 @@
 #include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
-#include "run/ForeignWindow.h"
+#include "run/DisplayCheck.h"
 #include "run/ScreenLayout.h"
+#include "run/SessionServices.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,13 +24,15 @@ std::string geometryText(const QRect& r)
 // The screens the display reports and which of them `run` makes views for.
 void printScreens(Arguments& args)
 {
+    std::unique_ptr<DisplayCheck> display;
     try {
-        requireDisplay();
+        display = std::make_unique<DisplayCheck>();
     } catch (const UsageError&) {
         std::printf("\nscreens: none, there is no display\n");
         return;
     }
-    QGuiApplication app(args.qtArgc, args.qtArgv);
+    stayOffTheSessionBus();
+    const std::unique_ptr<QApplication> app = display->startApplication(args.qtArgc, args.qtArgv);
     const std::vector<ReportedScreen> screens = reportedScreens(QGuiApplication::screens());
     const ScreenLayout layout = layOutScreens(screens);
     std::vector<std::string> names, geometries, views;

@@ -3,20 +3,23 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
 #include "common/OpenGLView.h"
 #include "common/Screen.h"
 #include "common/ScreenSaverView.h"
+#include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
+#include "run/LockerRun.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
 #include "run/ScreenLayout.h"
+#include "run/SessionServices.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <map>
 
 namespace {
@@ -50,8 +54,7 @@ struct Output {
 // The views of one `run`, their windows and the timer that drives them.
 class RunSession {
 public:
-    RunSession(const LoadedBundle& bundle, const RunOptions& options, QWindow* foreignParent)
-        : bundle_(bundle), options_(options)
+    RunSession(const LoadedBundle& bundle, const RunOptions& options) : bundle_(bundle), options_(options)
     {
         if (!registerScreens())
             throw CommandFailure("the display reports no screen");
@@ -61,18 +64,15 @@ public:
         if (options.placement == Placement::FullScreen) {
             showOnKeptScreens();
             followMonitors();
-        } else if (options.placement == Placement::Window) {
+        } else {
             QScreen* main = keptScreens_.front();
             QRect frame(QPoint(), QSize(960, 600).boundedTo(main->availableSize()));
             frame.moveCenter(main->availableGeometry().center());
-            addOutput(main, frame, nullptr, Screen::mainScreen());
-        } else {
-            const QSize size = foreignParent->size();
-            addOutput(keptScreens_.front(), QRect(QPoint(), size), foreignParent, Screen::mainScreen());
+            addOutput(main, frame, Screen::mainScreen());
         }
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.setTimerType(Qt::PreciseTimer);
-        timer_.start(std::max(1, int(std::lround(1000 / options.fps))));
+        timer_.start(timerPeriodMs(options.fps));
     }
 
     ~RunSession()
@@ -82,11 +82,11 @@ public:
         OpenGLView::setContextFactory({});
     }
 
-    // Follows a foreign window's new size (in device pixels).
-    void resizeTo(QSize deviceSize)
+    // Rethrows what ended the event loop from a tick (a module that ran out of memory).
+    void rethrowFailure() const
     {
-        for (Output& output : outputs_)
-            output.window->resize(deviceSize / output.window->devicePixelRatio());
+        if (failure_)
+            std::rethrow_exception(failure_);
     }
 
 private:
@@ -151,7 +151,7 @@ private:
                 output.window->setGeometry(output.screen->geometry());
         for (auto s = keptScreens_.rbegin(); s != keptScreens_.rend(); ++s)
             if (std::none_of(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.screen == *s; }))
-                addOutput(*s, (*s)->geometry(), nullptr, registeredScreen(*s));
+                addOutput(*s, (*s)->geometry(), registeredScreen(*s));
         for (Output& output : outputs_)
             if (output.onMainScreen)
                 output.window->raise();
@@ -185,17 +185,14 @@ private:
         });
     }
 
-    void addOutput(QScreen* screen, QRect geometry, QWindow* parent, Screen* viewScreen)
+    void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     {
         Output output;
         output.screen = screen;
         output.onMainScreen = viewScreen == Screen::mainScreen();
-        output.window = std::make_unique<SaverWindow>(options_.placement != Placement::ForeignWindow, parent);
+        output.window = std::make_unique<SaverWindow>(true);
         SaverWindow& window = *output.window;
-        if (!parent)
-            window.setScreen(screen);
-        else  // the locker owns input: pointer and keys go through to its window
-            window.setFlag(Qt::WindowTransparentForInput);
+        window.setScreen(screen);
         window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
         window.setGeometry(geometry);
         output.viewWindow = std::make_unique<Window>(viewScreen);
@@ -239,12 +236,19 @@ private:
 
     void tick()
     {
-        for (Output& output : outputs_) {
-            if (output.drawsThroughOpenGL && !output.window->isExposed())
-                continue;
-            output.driver->tick();
-            std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
-            output.window->present(damage);
+        // An exception must not cross the event loop: it ends the run, and runCommand rethrows it.
+        try {
+            for (Output& output : outputs_) {
+                if (output.drawsThroughOpenGL && !output.window->isExposed())
+                    continue;
+                output.driver->tick();
+                std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
+                output.window->present(damage);
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            timer_.stop();
+            QCoreApplication::exit(1);
         }
     }
 
@@ -257,6 +261,7 @@ private:
     SaverWindow* settingUp_ = nullptr;
     QTimer timer_;
     QTimer relayout_;
+    std::exception_ptr failure_;
 };
 
 }  // namespace
@@ -280,41 +285,24 @@ int runCommand(Arguments& args)
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
+    QuitSignals::catchSignals();
     LoadedBundle bundle(findBundle(module));
-    // Embedding another client's window is an X11 matter.
-    if (options.placement == Placement::ForeignWindow && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    requireDisplay();
-    std::unique_ptr<ForeignWindow> foreign;
     if (options.placement == Placement::ForeignWindow)
-        foreign = std::make_unique<ForeignWindow>(options.windowId);
+        return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
 
-    QApplication app(args.qtArgc, args.qtArgv);
-    std::unique_ptr<QWindow> foreignParent;
-    if (foreign) {
-        foreignParent.reset(QWindow::fromWinId(options.windowId));
-        foreignParent->resize(foreign->size() / foreignParent->devicePixelRatio());
-    }
-    if (options.seed)
-        srandom(*options.seed);
+    stayOffTheSessionBus();
+    DisplayCheck display;
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(options.seed);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
 
     int status = 0;
     {
-        RunSession session(bundle, options, foreignParent.get());
+        RunSession session(bundle, options);
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-        if (foreign) {
-            foreign->startWatching();
-            QObject::connect(foreign.get(), &ForeignWindow::resized, [&session](QSize size) { session.resizeTo(size); });
-            QObject::connect(foreign.get(), &ForeignWindow::gone, [&foreign] {
-                std::fprintf(stderr, "saverhost: window 0x%lx is gone; stopping\n", foreign->id());
-                // Our child window went with it; Qt's complaints about it are no news.
-                QLoggingCategory::setFilterRules("qt.qpa.*=false");
-                QCoreApplication::quit();
-            });
-        }
-        status = app.exec();
+        status = app->exec();
+        session.rethrowFailure();
     }
     BeepForHost::setRinger(nullptr);
     return status;

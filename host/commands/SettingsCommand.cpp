@@ -2,10 +2,12 @@
 #include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
-#include "run/ForeignWindow.h"
+#include "run/DisplayCheck.h"
+#include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -39,9 +41,10 @@ int settingsCommand(Arguments& args)
                                         [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
-    requireDisplay();
+    DisplayCheck display;
 
-    QApplication app(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(std::nullopt);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
     int status = 0;
@@ -50,7 +53,8 @@ int settingsCommand(Arguments& args)
         window.resize(900, 480);
         window.show();
         window.selectModule(selected);
-        status = app.exec();
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+        status = app->exec();
     }
     BeepForHost::setRinger(nullptr);
     return status;

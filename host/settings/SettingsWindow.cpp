@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent)
     : QWidget(parent), modules_(std::move(modules)), testRun_(std::move(testRun))
@@ -18,7 +21,6 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     setWindowTitle("Screen savers");
     list_ = new QListWidget;
     list_->setObjectName("modules");
-    list_->setMaximumWidth(220);
     for (const BundleInfo& module : modules_) {
         auto* item = new QListWidgetItem(QString::fromStdString(module.folderName + "  " + module.version), list_);
         if (!module.problem.empty()) {
@@ -26,6 +28,11 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
             item->setToolTip(QString::fromStdString(module.problem));
         }
     }
+    // As wide as its longest name, room for a scroll bar included, so no name is ever cut.
+    const int namesWidth = list_->sizeHintForColumn(0) + 2 * list_->frameWidth()
+                         + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    list_->setMinimumWidth(namesWidth);
+    list_->setMaximumWidth(std::max(220, namesWidth));
     previewArea_ = new PreviewArea;
     previewArea_->setObjectName("preview");
     optionsButton_ = new QPushButton("Options…");

@@ -1,6 +1,8 @@
 // `saverhost defaults` against the bytes of the module's settings file.
 #include "HostProcess.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,6 +54,71 @@ TEST_F(Defaults, ReadOfAnAbsentKeyFailsWithStatusOne)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("fixture has no key \"nothing\""), std::string::npos) << result.err;
+    ASSERT_EQ(defaults({"write", "fixture", "antSize", "3"}).status, 0);
+    EXPECT_NE(defaults({"read", "fixture", "antsise"}).err.find("did you mean \"antSize\"?"), std::string::npos);
+}
+
+TEST_F(Defaults, ReadOfAnEmptyStoreSaysThereAreNoSettingsYet)
+{
+    const ProcessResult result = defaults({"read", "fixture"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "saverhost: fixture has no settings yet (its first run writes them)\n");
+}
+
+// The real modules, which stamp their stores on their first run.
+class FirstRunDefaults : public testing::Test {
+protected:
+    ProcessResult saverhost(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--config-dir", config.str()});
+        return host.run(args);
+    }
+
+    TempDir config;
+    HostProcess host{BUILD_SAVERS_DIR};
+};
+
+TEST_F(FirstRunDefaults, AValueWrittenBeforeTheFirstRunIsUsedByItAndKept)
+{
+    ASSERT_EQ(saverhost({"defaults", "write", "crawlgrid", "antSize", "-int", "3"}).status, 0);
+    const std::string stored = readFile(config.path() / "crawlgrid.ini");
+    for (const char* line : {"antSize=3\n", "antNumber=2\n", "version=1.0.2\n", "forceDelay=300\n"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << " in:\n" << stored;
+
+    TempDir out;
+    ASSERT_EQ(saverhost({"render", "crawlgrid", "--size", "120x90", "--frames", "60", "--out", out.str()}).status, 0);
+    EXPECT_EQ(readFile(config.path() / "crawlgrid.ini"), stored);
+    // 3-pixel cells, each painted as a 2x2 square: the third column and row of every cell stay black.
+    const QImage picture(QString::fromStdString((out.path() / "crawlgrid-000059.png").string()));
+    ASSERT_EQ(picture.size(), QSize(120, 90));
+    int painted = 0;
+    for (int row = 0; row < 90; ++row)
+        for (int x = 0; x < 120; ++x)
+            if ((picture.pixel(x, row) & 0xffffff) != 0) {
+                ++painted;
+                const int y = 89 - row;
+                EXPECT_TRUE(x % 3 != 2 && y % 3 != 2) << x << "," << y;
+            }
+    EXPECT_GT(painted, 20);
+}
+
+TEST_F(FirstRunDefaults, AnUnknownKeyIsRefusedWithTheModulesKeysAndWritesNothing)
+{
+    const ProcessResult result = saverhost({"defaults", "write", "crawlgrid", "antSise", "3"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("crawlgrid has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(config.entries().empty());
+
+    ASSERT_EQ(saverhost({"defaults", "write", "astrowhirl", "zoom", "-float", "-20"}).status, 0);
+    const std::string stored = readFile(config.path() / "astrowhirl.ini");
+    EXPECT_NE(stored.find("zoom=-20\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("version=1.1.2\n"), std::string::npos) << stored;
+    EXPECT_EQ(saverhost({"defaults", "write", "astrowhirl", "Zoom", "-20"}).status, 2);
+    EXPECT_EQ(readFile(config.path() / "astrowhirl.ini"), stored);
 }
 
 TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)

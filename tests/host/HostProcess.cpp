@@ -24,7 +24,13 @@ void HostProcess::start(const std::vector<std::string>& args)
     for (const auto& [name, value] : extraEnvironment_)
         env.push_back(name + "=" + value);
 
-    std::vector<std::string> words{SAVERHOST_BINARY};
+    std::vector<std::string> words;
+    if (!limits_.empty()) {
+        words = {"/usr/bin/prlimit"};
+        words.insert(words.end(), limits_.begin(), limits_.end());
+        words.push_back("--");
+    }
+    words.push_back(SAVERHOST_BINARY);
     words.insert(words.end(), args.begin(), args.end());
     process_ = std::make_unique<ChildProcess>(std::move(words), std::move(env));
 }

@@ -17,6 +17,8 @@ public:
 
     // Sets a variable of the process's environment (DISPLAY of a server of the test's own).
     void setEnvironment(const std::string& name, const std::string& value) { extraEnvironment_[name] = value; }
+    // Runs the process under a resource limit, as prlimit(1) takes it ("--nofile=9").
+    void setLimit(const std::string& prlimitOption) { limits_.push_back(prlimitOption); }
 
     // Runs to completion (killed after `timeoutMs`).
     ProcessResult run(const std::vector<std::string>& args, int timeoutMs = 60000);
@@ -31,6 +33,7 @@ public:
 private:
     std::string savers_;
     std::map<std::string, std::string> extraEnvironment_;
+    std::vector<std::string> limits_;
     TempDir home_;
     std::unique_ptr<ChildProcess> process_;
 };

@@ -15,8 +15,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -103,6 +107,20 @@ protected:
         return redPixels == 16;
     }
 
+    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
+    int redSquareX(Window window, int height)
+    {
+        XImage* image = XGetImage(display, window, 0, height - 12, 1024, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int found = -1;
+        for (int x = 0; x < image->width && found < 0; ++x)
+            if ((XGetPixel(image, x, 0) & 0xffffff) == 0xff0000)
+                found = x;
+        XDestroyImage(image);
+        return found;
+    }
+
     static std::string hex(Window window)
     {
         char text[32];
@@ -146,6 +164,81 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
+}
+
+// Lockers own the window tree they hand over: no window-manager message may come from inside
+// it, and SIGUSR1 (their "the screen was reset") must not end the saver.
+TEST_F(RunOnDisplay, LockerWindowGetsNoWindowManagerMessageAndOutlivesSigusr1)
+{
+    // Standing in for a window manager, this connection is sent every _NET_WM_STATE request.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+    const Window locker = makeLockerWindow(1024, 90);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); })) << "nothing drawn into the window";
+
+    host.signal(SIGUSR1);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(host.running()) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(locker, 90);
+    EXPECT_TRUE(eventually([&] { return redSquareX(locker, 90) != x; }, 3s)) << "the saver stopped drawing";
+
+    XSync(display, False);
+    XEvent event;
+    std::string messages;
+    while (XCheckTypedEvent(display, ClientMessage, &event)) {
+        char* name = XGetAtomName(display, event.xclient.message_type);
+        messages += std::string(name ? name : "?") + " ";
+        XFree(name);
+    }
+    EXPECT_EQ(messages, "");
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
+// The real locker, with a two-line wrapper as the README gives it.
+TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
+{
+    TempDir scripts;
+    const std::string pidFile = scripts.str() + "/saver.pid";
+    const std::string wrapper = scripts.str() + "/saverhost-fixture";
+    writeFile(wrapper, "#!/bin/sh\necho $$ > " + shellQuoted(pidFile) + "\nSAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR
+                           " exec " SAVERHOST_BINARY " run fixture --window-id \"$XSCREENSAVER_WINDOW\" --config-dir "
+                           + shellQuoted(config.str()) + "\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    std::vector<std::string> environment = currentEnvironment();
+    environment.push_back("XSECURELOCK_SAVER=" + wrapper);
+    ChildProcess locker({"/usr/bin/xsecurelock"}, environment);
+
+    const Window root = DefaultRootWindow(display);
+    ASSERT_TRUE(eventually([&] { return redSquareX(root, 768) >= 0; }, 20s)) << "no saver drawing under xsecurelock";
+    const pid_t saver = pid_t(std::stol(readFile(pidFile)));
+    ASSERT_EQ(kill(saver, SIGUSR1), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(kill(saver, 0), 0) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(root, 768);
+    EXPECT_TRUE(eventually([&] { return redSquareX(root, 768) != x; }, 3s)) << "the saver stopped drawing";
+    EXPECT_EQ(std::stol(readFile(pidFile)), saver) << "the saver was restarted";
+
+    locker.signal(SIGTERM);
+    const ProcessResult result = locker.finish(10000);
+    EXPECT_EQ(result.err.find("ClientMessage"), std::string::npos) << result.err;
+}
+
+TEST_F(RunOnDisplay, SettingsWindowEndsCleanlyOnSigtermAndSigint)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        HostProcess host;
+        host.start({"settings", "--config-dir", config.str()});
+        ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'Screen savers'").out.empty(); }))
+            << "no settings window appeared";
+        host.signal(signal);
+        const ProcessResult result = host.finish(3000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(eventually([] { return runShell("xdotool search --name 'Screen savers'").out.empty(); }, 2s));
+    }
 }
 
 TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
@@ -233,6 +326,131 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "saverhost: --window-id " + hex(gone) + ": there is no such window\n");
     EXPECT_TRUE(config.entries().empty());
+}
+
+// A session bus that takes every connection and never says a word: its socket listens, and
+// nobody accepts.
+class SilentBus {
+public:
+    SilentBus() : path_((folder_.path() / "bus").string())
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                     && listen(fd_, 64) == 0;
+    }
+    ~SilentBus()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool listening() const { return listening_; }
+    std::string address() const { return "unix:path=" + path_; }
+
+private:
+    TempDir folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// The sanitizers' runtime tests memory through a pipe before it checks a virtual call: without
+// a descriptor of its own left it takes every such call for a fault and ends the process.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int sanitizerDescriptors = 1;
+#else
+constexpr int sanitizerDescriptors = 0;
+#endif
+
+// A screen locker stops its saver with a signal, whatever the saver waits for.
+TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        std::map<std::string, std::string> environment;
+        std::string limit;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, {}, ""},
+        {"SIGINT", SIGINT, {}, ""},
+        {"SIGHUP", SIGHUP, {}, ""},
+        // Asked for by the user, the accessibility bridge blocks the main thread on the bus.
+        {"SIGTERM to an accessible run", SIGTERM, {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}, ""},
+        // The toolkit waits for a reply it has no descriptor left to receive.
+        {"SIGTERM with 9 file descriptors", SIGTERM, {}, "--nofile=" + std::to_string(9 + sanitizerDescriptors)},
+    };
+    SilentBus bus;
+    ASSERT_TRUE(bus.listening());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostProcess host;
+        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        for (const auto& [name, value] : c.environment)
+            host.setEnvironment(name, value);
+        if (!c.limit.empty())
+            host.setLimit(c.limit);
+        host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        const auto sent = std::chrono::steady_clock::now();
+        host.signal(c.signal);
+        const ProcessResult result = host.finish(5000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        // One second, and a half more for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms);
+    }
+}
+
+// Xvfb resets when its last client leaves, and -terminate makes that reset its end: a start
+// that leaves the server without a client for an instant cannot go unnoticed.
+TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
+{
+    OwnXServer server("800x600", {"-terminate"});
+    ASSERT_FALSE(server.display().empty()) << server.problem();
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    // No client of the test's own meanwhile: it would hold the server up.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    EXPECT_FALSE(runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").out.empty());
+    host.signal(SIGTERM);
+    const ProcessResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+// A display that lets the host's own check in and then turns the toolkit away: one line.
+TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
+{
+    OwnXServer server("800x600", {"-noreset", "-maxclients", "64"});
+    ASSERT_FALSE(server.display().empty()) << server.problem();
+    // Every place taken but one: the check gets that, the toolkit none.
+    std::vector<Display*> clients;
+    while (Display* client = XOpenDisplay(server.display().c_str()))
+        clients.push_back(client);
+    ASSERT_GT(clients.size(), 1u);
+    XCloseDisplay(clients.back());
+    clients.pop_back();
+    XSync(clients.front(), False);
+    std::this_thread::sleep_for(200ms);
+
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    const ProcessResult result = host.run({"run", "fixture", "--window", "--config-dir", config.str()}, 20000);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("saverhost: cannot start on display " + server.display() + " (", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (Display* client : clients)
+        XCloseDisplay(client);
 }
 
 }  // namespace

@@ -107,6 +107,19 @@ TEST_F(SettingsWindowTest, OptionsShowsTheSheetOnTheWindowAndSavingAppliesToTheP
     EXPECT_EQ(text(sheet, "IBantSizeField"), "9");
 }
 
+TEST_F(SettingsWindowTest, AtItsSmallestEveryModuleNameShowsWhole)
+{
+    window->resize(1, 1);
+    QCoreApplication::processEvents();
+    auto* list = window->findChild<QListWidget*>("modules");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 0);
+    for (int i = 0; i < list->count(); ++i) {
+        const QString name = list->item(i)->text();
+        EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(name) + 2 * 2) << name.toStdString();
+    }
+}
+
 TEST_F(SettingsWindowTest, TestRunsTheSelectedModule)
 {
     window->selectModule(indexOf("astrowhirl"));

@@ -13,21 +13,24 @@ constexpr int startLimitMs = 30000;
 constexpr int notFound = 127;
 }
 
-OwnXServer::OwnXServer(const std::string& size)
+OwnXServer::OwnXServer(const std::string& size, const std::vector<std::string>& options)
 {
     int fds[2];
     if (pipe(fds) != 0) {
         problem_ = "cannot make a pipe for Xvfb";
         return;
     }
+    // Made before the fork: the child only execs.
+    const std::string fd = std::to_string(fds[1]);
+    const std::string screen = size + "x24";
+    std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str()};
+    for (const std::string& option : options)
+        argv.push_back(option.c_str());
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = size + "x24";
-        // -noreset: monitors set on it stay when the last client leaves.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-               static_cast<char*>(nullptr));
+        execvp("Xvfb", const_cast<char* const*>(argv.data()));
         _exit(notFound);
     }
     close(fds[1]);
