@@ -82,7 +82,10 @@ void BM_RenderEveryFrameQtOneThread(benchmark::State& state)
     for (auto _ : state) {
         for (int frame = 0; frame < framesPerRender; ++frame) {
             s.driver->tick();
-            viewImage(*s.driver).save(QString::fromStdString(s.file(frame)), "PNG");
+            if (!viewImage(*s.driver).save(QString::fromStdString(s.file(frame)), "PNG")) {
+                state.SkipWithError(("Qt could not write " + s.file(frame)).c_str());
+                return;
+            }
         }
     }
 }
@@ -100,7 +103,8 @@ void BM_RenderEveryFrame(benchmark::State& state)
         pictures.finish();
     }
     bench::reportFigure("render --every 1 1080p PNG bytes against Qt's default (goal at most 1.5)", sizeRatio(s));
-    bench::reportFigure("render --every 1 encoder threads", PngWriter::usableProcessors());
+    // How many encoders the machine gave the render: context in the log, not a measured figure.
+    state.counters["encoder_threads"] = PngWriter::usableProcessors();
 }
 BENCHMARK(BM_RenderEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <spawn.h>
 #include <stdexcept>
@@ -58,13 +59,30 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
     return pid;
 }
 
-// Waits for the process; its peak resident memory in MiB, or -1 when it failed.
-double waitForPeakMiB(pid_t pid)
+// How a process ended, for a failure message.
+std::string describeEnd(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+// Waits for the process; its peak resident memory in MiB, or nothing (and `problem` says why)
+// when it failed.
+std::optional<double> waitForPeakMiB(pid_t pid, std::string& problem)
 {
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        problem = "cannot wait for the process";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        problem = "ended with " + describeEnd(status);
+        return std::nullopt;
+    }
     return double(usage.ru_maxrss) / 1024.0;
 }
 
@@ -98,7 +116,7 @@ void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
 {
     OwnXServer server("1920x1080");
     if (server.display().empty()) {
-        state.SkipWithError("Xvfb did not start");
+        state.SkipWithError(("no X server: " + server.problem()).c_str());
         return;
     }
     TempDir scratch;
@@ -113,27 +131,59 @@ void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
         std::this_thread::sleep_for(10s);
         const double cpu = cpuSeconds(host) - cpuBefore;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        kill(host, SIGTERM);
-        waitpid(host, nullptr, 0);
+        // A saver that died early costs nothing: that is no figure.
+        int status = 0;
+        const bool endedEarly = waitpid(host, &status, WNOHANG) == host;
+        if (!endedEarly) {
+            kill(host, SIGTERM);
+            waitpid(host, &status, 0);
+        }
+        if (endedEarly || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError(("saverhost run " + module + (endedEarly ? " ended by itself with " : " ended with ") +
+                                 describeEnd(status))
+                                    .c_str());
+            return;
+        }
         share = 100.0 * cpu / wall;
     }
     state.counters["cpu_percent"] = share;
     bench::reportFigure(module + " full-screen run 1920x1080 at 30 fps, CPU % of one core", share);
 }
 
-double renderPeakMiB(const std::string& module, const std::string& size, long frames)
+// Peak resident memory of a render that ended well and wrote its last frame; otherwise nothing,
+// and the benchmark fails saying why.
+std::optional<double> renderPeakMiB(benchmark::State& state, const std::string& module, const std::string& size,
+                                    long frames)
 {
     TempDir scratch;
-    return waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
-                                 "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
-                                hostEnvironment()));
+    std::string problem;
+    const std::optional<double> peak =
+        waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
+                              "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
+                             hostEnvironment()),
+                       problem);
+    char last[64];
+    std::snprintf(last, sizeof last, "%s-%06ld.png", module.c_str(), frames - 1);
+    if (peak && !fs::is_regular_file(scratch.path() / last))
+        problem = std::string("wrote no ") + last;
+    if (!problem.empty()) {
+        state.SkipWithError(("saverhost render " + module + " " + size + " of " + std::to_string(frames) + " frames " +
+                             problem)
+                                .c_str());
+        return std::nullopt;
+    }
+    return peak;
 }
 
 void BM_RenderPeakMemory(benchmark::State& state, const std::string& module)
 {
     double peak = 0;
-    for (auto _ : state)
-        peak = renderPeakMiB(module, "3840x2160", 30);
+    for (auto _ : state) {
+        const std::optional<double> measured = renderPeakMiB(state, module, "3840x2160", 30);
+        if (!measured)
+            return;
+        peak = *measured;
+    }
     state.counters["peak_MiB"] = peak;
     bench::reportFigure(module + " render 3840x2160, peak resident MiB", peak);
 }
@@ -141,8 +191,13 @@ void BM_RenderPeakMemory(benchmark::State& state, const std::string& module)
 void BM_RenderMemoryGrowth(benchmark::State& state, const std::string& module)
 {
     double growth = 0;
-    for (auto _ : state)
-        growth = renderPeakMiB(module, "640x400", 20000) - renderPeakMiB(module, "640x400", 2000);
+    for (auto _ : state) {
+        const std::optional<double> longRun = renderPeakMiB(state, module, "640x400", 20000);
+        const std::optional<double> shortRun = longRun ? renderPeakMiB(state, module, "640x400", 2000) : std::nullopt;
+        if (!shortRun)
+            return;
+        growth = *longRun - *shortRun;
+    }
     state.counters["growth_MiB"] = growth;
     bench::reportFigure(module + " render 640x400, peak resident MiB growth from 2000 to 20000 frames", growth);
 }

@@ -16,6 +16,7 @@
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
+#include "run/ScreenLayout.h"
 #include "run/SessionServices.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 
 namespace {
 
@@ -41,6 +43,8 @@ struct RunOptions {
 
 // One view on one window.
 struct Output {
+    QScreen* screen = nullptr;
+    bool onMainScreen = false;
     std::unique_ptr<SaverWindow> window;
     std::unique_ptr<Window> viewWindow;
     std::unique_ptr<FrameDriver> driver;
@@ -52,18 +56,19 @@ class RunSession {
 public:
     RunSession(const LoadedBundle& bundle, const RunOptions& options) : bundle_(bundle), options_(options)
     {
-        registerScreens();
+        if (!registerScreens())
+            throw CommandFailure("the display reports no screen");
         OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
             return std::unique_ptr<OpenGLContext>(new OpenGLWindowContext(windowFor(view)));
         });
         if (options.placement == Placement::FullScreen) {
-            for (qsizetype i = 0; i < qtScreens_.size(); ++i)
-                addOutput(qtScreens_[i], QRect(qtScreens_[i]->geometry()), Screen::screens()[std::size_t(i)]);
+            showOnKeptScreens();
+            followMonitors();
         } else {
-            QScreen* primary = qtScreens_.front();
-            QRect frame(QPoint(), QSize(960, 600).boundedTo(primary->availableSize()));
-            frame.moveCenter(primary->availableGeometry().center());
-            addOutput(primary, frame, Screen::mainScreen());
+            QScreen* main = keptScreens_.front();
+            QRect frame(QPoint(), QSize(960, 600).boundedTo(main->availableSize()));
+            frame.moveCenter(main->availableGeometry().center());
+            addOutput(main, frame, Screen::mainScreen());
         }
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.setTimerType(Qt::PreciseTimer);
@@ -85,29 +90,106 @@ public:
     }
 
 private:
-    void registerScreens()
+    // The screens that get views (see ScreenLayout), main first, registered for the modules;
+    // false when the window system reports no screen at all.
+    bool registerScreens()
     {
-        qtScreens_ = QGuiApplication::screens();
-        std::stable_partition(qtScreens_.begin(), qtScreens_.end(),
-                              [](QScreen* s) { return s == QGuiApplication::primaryScreen(); });
         const QList<QScreen*> all = QGuiApplication::screens();
-        const QRect primary = QGuiApplication::primaryScreen()->geometry();
+        const ScreenLayout layout = layOutScreens(reportedScreens(all));
+        if (layout.main < 0)  // between the last monitor going and the next coming
+            return false;
+        keptScreens_.clear();
+        for (int i : layout.stacking)
+            keptScreens_.push_back(all[i]);
+        std::rotate(keptScreens_.rbegin(), keptScreens_.rbegin() + 1, keptScreens_.rend());
+        const QRect main = keptScreens_.front()->geometry();
         std::vector<Screen> screens;
-        for (QScreen* s : qtScreens_) {
-            // Screen frames in device pixels, with y up from the primary screen's bottom edge.
+        for (QScreen* s : keptScreens_) {
+            // Screen frames in device pixels, with y up from the main screen's bottom edge.
             const qreal ratio = s->devicePixelRatio();
             const QRect g = s->geometry();
-            screens.emplace_back(int(all.indexOf(s)),
-                                 makeRect(g.x() * ratio, (primary.bottom() + 1 - g.bottom() - 1) * ratio,
+            screens.emplace_back(screenNumber(s),
+                                 makeRect(g.x() * ratio, (main.bottom() + 1 - g.bottom() - 1) * ratio,
                                           g.width() * ratio, g.height() * ratio),
                                  ratio);
         }
         Screen::setScreens(std::move(screens));
+        return true;
+    }
+
+    // A number per screen for as long as it exists, so that a view's screen and the main screen
+    // compare alike across changes of the monitor list.
+    int screenNumber(QScreen* screen)
+    {
+        const auto known = screenNumbers_.find(screen);
+        if (known != screenNumbers_.end())
+            return known->second;
+        return screenNumbers_[screen] = nextScreenNumber_++;
+    }
+
+    Screen* registeredScreen(QScreen* screen)
+    {
+        const int number = screenNumber(screen);
+        for (Screen* s : Screen::screens())
+            if (s->screenNumber() == number)
+                return s;
+        return nullptr;
+    }
+
+    // One full-screen view per kept screen: views of screens no longer kept go, new ones come,
+    // and a view whose screen became or stopped being the main one starts over, since a view
+    // decides at its start whether it is on the main screen. The main view is raised last.
+    void showOnKeptScreens()
+    {
+        QScreen* main = keptScreens_.front();
+        std::erase_if(outputs_, [&](const Output& o) {
+            return std::find(keptScreens_.begin(), keptScreens_.end(), o.screen) == keptScreens_.end() ||
+                   o.onMainScreen != (o.screen == main);
+        });
+        for (Output& output : outputs_)
+            if (output.window->geometry() != output.screen->geometry())
+                output.window->setGeometry(output.screen->geometry());
+        for (auto s = keptScreens_.rbegin(); s != keptScreens_.rend(); ++s)
+            if (std::none_of(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.screen == *s; }))
+                addOutput(*s, (*s)->geometry(), registeredScreen(*s));
+        for (Output& output : outputs_)
+            if (output.onMainScreen)
+                output.window->raise();
+    }
+
+    // Monitors plugged in, removed, resized or made primary while the run goes on: the screen
+    // list is laid out again once the window system has settled.
+    void followMonitors()
+    {
+        relayout_.setSingleShot(true);
+        relayout_.setInterval(0);
+        QObject::connect(&relayout_, &QTimer::timeout, [this] {
+            if (registerScreens())
+                showOnKeptScreens();
+        });
+        auto watch = [this](QScreen* screen) {
+            QObject::connect(screen, &QScreen::geometryChanged, &relayout_, qOverload<>(&QTimer::start));
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        QObject::connect(qApp, &QGuiApplication::screenAdded, &relayout_, [this, watch](QScreen* screen) {
+            watch(screen);
+            relayout_.start();
+        });
+        QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &relayout_, qOverload<>(&QTimer::start));
+        // The screen is going: its view goes with it now rather than move to another screen.
+        QObject::connect(qApp, &QGuiApplication::screenRemoved, &relayout_, [this](QScreen* screen) {
+            std::erase_if(outputs_, [&](const Output& o) { return o.screen == screen; });
+            screenNumbers_.erase(screen);
+            relayout_.start();
+        });
     }
 
     void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     {
         Output output;
+        output.screen = screen;
+        output.onMainScreen = viewScreen == Screen::mainScreen();
         output.window = std::make_unique<SaverWindow>(true);
         SaverWindow& window = *output.window;
         window.setScreen(screen);
@@ -172,10 +254,13 @@ private:
 
     const LoadedBundle& bundle_;
     RunOptions options_;
-    QList<QScreen*> qtScreens_;
+    std::vector<QScreen*> keptScreens_;  // main first
+    std::map<QScreen*, int> screenNumbers_;
+    int nextScreenNumber_ = 0;
     std::vector<Output> outputs_;
     SaverWindow* settingUp_ = nullptr;
     QTimer timer_;
+    QTimer relayout_;
     std::exception_ptr failure_;
 };
 

@@ -1,6 +1,6 @@
 // `saverhost run` on a real X server (Xvfb under ./test.sh): a window that ends on a key, and a
 // screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
-// a full-screen run on two monitors.
+// full-screen runs on monitors side by side, mirrored, spanning, overlapping, plugged in and out.
 #include "HostProcess.h"
 #include "OwnXServer.h"
 
@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -17,9 +18,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -64,8 +67,7 @@ class RunOnDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
         // The saver, xdotool and this process all talk to the test's own server.
         setenv("DISPLAY", server_.display().c_str(), 1);
         display = XOpenDisplay(nullptr);
@@ -288,14 +290,12 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
 {
     const Window locker = makeLockerWindow(160, 120);
     HostProcess host(BUILD_SAVERS_DIR);
-    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
-    // Stars on black: the white of the locker's window is covered, and a few pixels are lit.
-    // (The black frame before the first stars can come and go between two looks.)
-    int lit = 0;
-    EXPECT_TRUE(eventually([&] {
-        lit = litPixels(display, locker, {0, 0, 160, 120});
-        return lit > 20 && lit < 160 * 120 / 2;
-    })) << lit << " of 19200 pixels lit";
+    // One frame a second, so that the black before the first frame lasts long enough to be seen
+    // on a loaded machine.
+    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--fps", "1", "--config-dir", config.str()});
+    // First black (the view clears its GL window), then stars.
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -412,7 +412,7 @@ TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
 TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
 {
     OwnXServer server("800x600", {"-terminate"});
-    ASSERT_FALSE(server.display().empty());
+    ASSERT_FALSE(server.display().empty()) << server.problem();
     TempDir config;
     HostProcess host;
     host.setEnvironment("DISPLAY", server.display());
@@ -431,7 +431,7 @@ TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
 TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
 {
     OwnXServer server("800x600", {"-noreset", "-maxclients", "64"});
-    ASSERT_FALSE(server.display().empty());
+    ASSERT_FALSE(server.display().empty()) << server.problem();
     // Every place taken but one: the check gets that, the toolkit none.
     std::vector<Display*> clients;
     while (Display* client = XOpenDisplay(server.display().c_str()))
@@ -455,20 +455,17 @@ TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
 
 }  // namespace
 
-// An X server of the test's own with two monitors side by side (RandR monitors, as a desktop
-// with two screens reports them), so that the shared display of the other tests stays as it is.
-class TwoMonitors : public testing::Test {
+// An X server of the test's own whose monitors a test sets (RandR monitors, as a desktop with
+// several screens reports them), so that the shared display of the other tests stays as it is.
+class Monitors : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
+        // A saver's window may go between listing the windows and asking about one; Xlib's own
+        // handler would end the test program for that.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         displayName = server_.display();
-        const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
-        for (const char* monitor : {"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"}) {
-            const ProcessResult setMonitor = runShell(xrandr + "--setmonitor " + monitor);
-            ASSERT_EQ(setMonitor.status, 0) << setMonitor.err;
-        }
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
     }
@@ -477,6 +474,66 @@ protected:
     {
         if (display)
             XCloseDisplay(display);
+    }
+
+    void xrandr(const std::string& arguments)
+    {
+        const ProcessResult result = runShell("DISPLAY=" + displayName + " xrandr " + arguments);
+        ASSERT_EQ(result.status, 0) << arguments << ": " << result.err;
+    }
+
+    // Monitors as `xrandr --setmonitor` takes them ("NAME W/mmxH/mm+X+Y OUTPUT"); the one given
+    // the server's output "screen" is made the primary one.
+    void setMonitors(const std::vector<std::string>& monitors)
+    {
+        for (const std::string& monitor : monitors)
+            xrandr("--setmonitor " + monitor);
+        xrandr("--output screen --primary");
+    }
+
+    // The root shows through wherever no view covers it, in a colour the savers never draw.
+    void paintRoot()
+    {
+        const Window root = DefaultRootWindow(display);
+        XSetWindowBackground(display, root, 0x3366cc);
+        XClearWindow(display, root);
+        XSync(display, False);
+    }
+
+    // The saver's mapped windows, bottom of the stack first.
+    std::vector<MonitorArea> saverWindows(const std::string& module)
+    {
+        std::vector<MonitorArea> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(display, children[i], &name) && name) {
+                if (name == "saverhost: " + module && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    int lit(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area); }
+
+    // Astrowhirl's settings with "main screen only" on or off.
+    void storeMainScreenOnly(HostProcess& host, bool on)
+    {
+        for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
+                                               std::vector<std::string>{"mainScreenOnly", "-bool", on ? "true" : "false"}}) {
+            write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
+            write.insert(write.end(), {"--config-dir", config.str()});
+            ASSERT_EQ(host.run(write).status, 0);
+        }
     }
 
     // Red pixels of the fixture's square in the band 8 pixels above the bottom of a monitor.
@@ -502,6 +559,17 @@ private:
     OwnXServer server_{"1440x600"};
 };
 
+// Two monitors side by side.
+class TwoMonitors : public Monitors {
+protected:
+    void SetUp() override
+    {
+        Monitors::SetUp();
+        if (!HasFatalFailure())
+            setMonitors({"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"});
+    }
+};
+
 TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
 {
     HostProcess host;
@@ -520,17 +588,148 @@ TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
 {
     HostProcess host(BUILD_SAVERS_DIR);
     host.setEnvironment("DISPLAY", displayName);
-    for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
-                                           std::vector<std::string>{"mainScreenOnly", "-bool", "true"}}) {
-        write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
-        write.insert(write.end(), {"--config-dir", config.str()});
-        ASSERT_EQ(host.run(write).status, 0);
-    }
+    storeMainScreenOnly(host, true);
+    paintRoot();
+    const MonitorArea right{800, 0, 640, 480};
+    ASSERT_EQ(lit(right), right.width * right.height);
+
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    const Window root = DefaultRootWindow(display);
-    EXPECT_TRUE(eventually([&] { return litPixels(display, root, {0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the second monitor is not covered in black";
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(litPixels(display, root, {800, 0, 640, 480}), 0);
+    EXPECT_EQ(lit(right), 0);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+// A laptop mirrored to a projector: two monitors of one geometry, the second one main. One view,
+// the main screen's, shows the stars, whether or not they are for the main screen only.
+TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
+{
+    setMonitors({"COPY 800/211x600/158+0+0 none", "MAIN 800/211x600/158+0+0 screen"});
+    for (bool mainScreenOnly : {true, false}) {
+        SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("DISPLAY", displayName);
+        storeMainScreenOnly(host, mainScreenOnly);
+        host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars";
+        std::this_thread::sleep_for(500ms);
+        const std::vector<MonitorArea> windows = saverWindows("astrowhirl");
+        EXPECT_EQ(windows.size(), 1u);
+        EXPECT_GT(lit({0, 0, 800, 600}), 20) << "the stars went";
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
+// A server that reports its whole screen as a monitor beside the two halves it is made of, the
+// whole one main: the halves get the views, the left one (at the main screen's corner) is main.
+TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
+{
+    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen"});
+    const MonitorArea left{0, 0, 720, 600}, right{720, 0, 720, 600};
+    for (bool mainScreenOnly : {true, false}) {
+        SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        paintRoot();
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("DISPLAY", displayName);
+        storeMainScreenOnly(host, mainScreenOnly);
+        host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return lit(left) > 20; })) << "no stars on the left half";
+        if (mainScreenOnly) {
+            EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the right half is not black";
+        } else {
+            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+        }
+        std::this_thread::sleep_for(500ms);
+        std::vector<MonitorArea> windows = saverWindows("astrowhirl");
+        ASSERT_EQ(windows.size(), 2u);
+        std::sort(windows.begin(), windows.end(), [](MonitorArea a, MonitorArea b) { return a.x < b.x; });
+        EXPECT_EQ((std::vector<int>{windows[0].x, windows[0].width, windows[1].x, windows[1].width}),
+                  (std::vector<int>{0, 720, 720, 720}));
+        EXPECT_EQ(lit(right) == 0, mainScreenOnly);
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
+// Monitors that overlap in part each keep their view; the main one lies on top.
+TEST_F(Monitors, PartlyOverlappingMonitorsStackTheMainViewOnTop)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 none", "RIGHT 800/211x600/158+640+0 screen"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; }));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<MonitorArea> windows = saverWindows("fixture");
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows.back().x, 640) << "the main view is not on top";
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+// A monitor plugged in while the saver runs gets a view at its size; one removed loses it.
+TEST_F(Monitors, ViewsFollowMonitorsPluggedInAndRemoved)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 screen"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; }));
+
+    xrandr("--setmonitor RIGHT 640/169x480/127+800+0 none");
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; })) << "no view for the new monitor";
+    EXPECT_TRUE(eventually([&] { return redPixelsAboveBottomOf({800, 0, 640, 480}) == 16; }))
+        << "the new view does not draw at the monitor's size";
+
+    xrandr("--delmonitor RIGHT");
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; })) << "the view of the removed monitor stayed";
+    EXPECT_TRUE(host.running());
+    EXPECT_EQ(redPixelsAboveBottomOf({0, 0, 800, 600}), 16);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+TEST_F(Monitors, ListSaysWhichScreensGetViews)
+{
+    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen",
+                 "COPY 720/190x600/158+720+0 none"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    const ProcessResult list = host.run({"list", "--verbose"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string screens = list.out.substr(list.out.find("\nscreen ") + 1);
+    EXPECT_EQ(screens, "screen  geometry       view\n"
+                       "ALL     1440x600+0+0   none (covered by other screens)\n"
+                       "LEFT    720x600+0+0    main view\n"
+                       "RIGHT   720x600+720+0  view\n"
+                       "COPY    720x600+720+0  none (same area as RIGHT)\n");
+}
+
+// When the main monitor goes and one inside another comes, that other one becomes main and its
+// view, black until then, starts over with the stars.
+TEST_F(Monitors, MainScreenOnlyFollowsTheMainScreen)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 none", "MAIN 640/169x480/127+800+0 screen"});
+    const MonitorArea left{0, 0, 800, 600}, right{800, 0, 640, 480};
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.setEnvironment("DISPLAY", displayName);
+    storeMainScreenOnly(host, true);
+    paintRoot();
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return lit(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
+
+    // A new name: Qt misses a monitor set again under its old name when both changes reach it
+    // at once.
+    xrandr("--delmonitor MAIN");
+    xrandr("--setmonitor INNER 320/85x240/63+100+100 screen");
+    EXPECT_TRUE(eventually([&] { return lit(left) > 20 && lit(right) == right.width * right.height; }))
+        << "left " << lit(left) << ", right " << lit(right);
+    EXPECT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(saverWindows("astrowhirl").size(), 1u);
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }

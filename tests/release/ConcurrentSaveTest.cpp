@@ -18,15 +18,19 @@ TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
     TempDir scratch;
     const std::string host = "SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY)
                            + " --config-dir " + shellQuoted((scratch.path() / "config").string());
-    std::string script;
+    // A bare `wait` ends with status 0 whatever the writers did: each writer is waited for by
+    // its process id, and the script fails when any of them did.
+    std::string script = "failed=0\n";
     for (int round = 0; round < 2; ++round) {
+        script += "writers=\n";
         for (int i = 0; i < writers; ++i) {
             const std::string n = std::to_string(i);
             script += "{ " + host + " defaults write fixture shared value-" + n + " && " + host +
-                      " defaults write fixture own" + n + " -int " + n + "; } &\n";
+                      " defaults write fixture own" + n + " -int " + n + "; } &\nwriters=\"$writers $!\"\n";
         }
-        script += "wait\n";
+        script += "for writer in $writers; do wait \"$writer\" || failed=1; done\n";
     }
+    script += "exit $failed\n";
     const ProcessResult run = runShell(script, scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");

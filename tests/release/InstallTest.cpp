@@ -120,13 +120,13 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
     const std::string entry = readFile(prefix() / "share/applications/saverhost.desktop");
     EXPECT_NE(entry.find("\nExec=saverhost settings\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
-    if (runShell("command -v desktop-file-validate", scratch->path()).status == 0) {
-        const ProcessResult valid =
-            runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
-                  scratch->path());
-        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-        EXPECT_EQ(valid.out, "");
-    }
+    ASSERT_EQ(runShell("command -v desktop-file-validate", scratch->path()).status, 0)
+        << "desktop-file-validate is missing; scripts/install-deps.sh --test installs desktop-file-utils";
+    const ProcessResult valid =
+        runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
+                 scratch->path());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out, "");
 }
 
 TEST_F(InstallTest, CopyrightFileIsMachineReadableAndChangelogIsGzipped)

@@ -18,8 +18,13 @@ public:
 
     // ":N", or empty when the server did not start.
     const std::string& display() const { return display_; }
+    // Why the server did not start ("" when it did).
+    const std::string& problem() const { return problem_; }
 
 private:
+    void stop();
+
     pid_t pid_ = -1;
     std::string display_;
+    std::string problem_;
 };
