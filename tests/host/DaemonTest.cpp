@@ -310,8 +310,8 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
     const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\" (its keys: blankDelay, idleDelay, lockCommand, "
-                        "lockDelay, module)\n");
+    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
+                        "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
     const ProcessResult result = stop(daemon);
