@@ -212,6 +212,30 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     stop(daemon);
 }
 
+TEST_F(DaemonOnDisplay, AnInhibitWhoseClientLeftBeforeItWasAnsweredIsReleased)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
+    // A player that asks and crashes at once: held still, the daemon meets the request only
+    // once the client has left the bus.
+    daemon.signal(SIGSTOP);
+    const ProcessResult client = runShell(
+        "/usr/bin/python3 -c \"import os\nfrom gi.repository import Gio, GLib\n"
+        "bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)\n"
+        "call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver', "
+        "'org.freedesktop.ScreenSaver', 'Inhibit')\n"
+        "call.set_body(GLib.Variant('(ss)', ('movie-player', 'crashed')))\n"
+        "bus.send_message(call, Gio.DBusSendMessageFlags.NONE)\nbus.flush_sync(None)\nos._exit(0)\n\"");
+    daemon.signal(SIGCONT);
+    ASSERT_EQ(client.status, 0) << client.err;
+    EXPECT_TRUE(eventually([&] { return saverhost({"status"}).out.find("inhibited by") == std::string::npos; }, 3s))
+        << saverhost({"status"}).out;
+    xdotool("mousemove 70 70");
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the inhibit of a client that is gone still holds";
+    stop(daemon);
+}
+
 TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
 {
     HostProcess daemon;
