@@ -510,6 +510,24 @@ TEST_F(DaemonOnTwoMonitors, EveryMonitorIsCoveredAndAMonitorChangedWhileUpIsFoll
     EXPECT_TRUE(coverWindows().empty());
 }
 
+TEST_F(DaemonOnTwoMonitors, AMonitorSpanningTheOthersLaysNoBlackOverTheirViews)
+{
+    // As a server that reports its whole screen beside the two halves it is made of.
+    ASSERT_EQ(runShell("xrandr --setmonitor SPAN 640/169x240/63+0+0 none").status, 0);
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    // Each half's view draws one red square.
+    EXPECT_TRUE(eventually([&] { return screen().red == 32; })) << screen().red;
+    // A monitor plugged in while the saver is up, which the left half covers.
+    ASSERT_EQ(runShell("xrandr --setmonitor SMALL 100/26x100/26+0+0 none").status, 0);
+    using Areas = std::vector<std::string>;
+    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "320x240+320+0"}; }))
+        << coverWindows().size() << " windows";
+    EXPECT_TRUE(throughout([&] { return screen().red == 32; }, 1500ms)) << "a half went black: " << screen().red;
+    stop(daemon);
+}
+
 // The X server going away ends the daemon and its child; none is left behind.
 TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
 {
