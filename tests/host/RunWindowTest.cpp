@@ -648,7 +648,10 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         std::sort(windows.begin(), windows.end(), [](MonitorArea a, MonitorArea b) { return a.x < b.x; });
         EXPECT_EQ((std::vector<int>{windows[0].x, windows[0].width, windows[1].x, windows[1].width}),
                   (std::vector<int>{0, 720, 720, 720}));
-        EXPECT_EQ(lit(right) == 0, mainScreenOnly);
+        if (mainScreenOnly)
+            EXPECT_EQ(lit(right), 0);
+        else  // a view made again (its screen's role changed late) starts black for a moment
+            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
     }
