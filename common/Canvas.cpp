@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
@@ -49,11 +50,16 @@ struct Surface {
     cairo_t* cr = nullptr;
 };
 
+bool exceedsLimits(int width, int height)
+{
+    return width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels;
+}
+
 // An opaque black surface, or a 0 x 0 one when Cairo cannot make that size.
 Surface makeSurface(int width, int height)
 {
-    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
-        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
+    if (exceedsLimits(width, height))
         width = height = 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -82,6 +88,11 @@ struct Canvas::Impl {
     // target's `direct` says which side that was.
     PixelTarget* target = nullptr;
     DamageTracker damage;
+    // A canvas gets its pixels when something first draws on it or reads it: a view that only
+    // draws through OpenGL never needs them. Until then it is black at this size, and
+    // `pendingDamage` says whether that black is still to be presented.
+    bool pending = false, pendingDamage = false;
+    int pendingWidth = 0, pendingHeight = 0;
 
     void attach(PixelTarget& pixelTarget)
     {
@@ -108,6 +119,24 @@ struct Canvas::Impl {
         damage.reset(width, height);
         if (width > 0 && height > 0)
             damage.add({0, 0, width, height});
+    }
+
+    void defer(int w, int h)
+    {
+        pending = w > 0 && h > 0;
+        pendingDamage = pending;
+        pendingWidth = w;
+        pendingHeight = h;
+    }
+
+    void materialise()
+    {
+        if (!pending)
+            return;
+        pending = false;
+        adopt(makeSurface(pendingWidth, pendingHeight));
+        if (!pendingDamage)
+            damage.reset(width, height);
     }
 
     void setDirect(bool direct)
@@ -182,6 +211,7 @@ struct Canvas::Impl {
     __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
                                                    bool antialias)
     {
+        materialise();
         double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
         if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
             return;
@@ -269,6 +299,7 @@ struct Canvas::Impl {
         double box[4];
         if (path.elements().empty() || !pathBounds(path, margin, box))
             return;
+        materialise();
         cairo_t* cr = beginCairo(color, antialias);
         addPath(path);
         paint(cr);
@@ -301,7 +332,9 @@ struct Canvas::Impl {
 Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
 {
     impl_->attach(context_.pixelTarget());
-    impl_->adopt(makeSurface(width, height));
+    impl_->adopt(makeSurface(0, 0));
+    if (!exceedsLimits(width, height))
+        impl_->defer(width, height);
 }
 
 Canvas::~Canvas()
@@ -315,19 +348,24 @@ Canvas::~Canvas()
 
 int Canvas::width() const
 {
-    return impl_->width;
+    return impl_->pending ? impl_->pendingWidth : impl_->width;
 }
 
 int Canvas::height() const
 {
-    return impl_->height;
+    return impl_->pending ? impl_->pendingHeight : impl_->height;
 }
 
 void Canvas::resize(int width, int height)
 {
     Impl& d = *impl_;
-    if (width == d.width && height == d.height)
+    if (width == this->width() && height == this->height())
         return;
+    if (d.pending) {
+        if (!exceedsLimits(width, height))
+            d.defer(width, height);
+        return;
+    }
     Surface next = makeSurface(width, height);
     if (cairo_image_surface_get_width(next.surface) != width || cairo_image_surface_get_height(next.surface) != height) {
         cairo_destroy(next.cr);
@@ -371,6 +409,7 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
     if (!finite(from) || !finite(to) || !std::isfinite(lineWidth))
         return;
     Impl& d = *impl_;
+    d.materialise();
     const double width = std::max(lineWidth, 0.0);
     if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
         && d.strokeStraight(from, to, width, opaquePixel(color)))
@@ -409,23 +448,27 @@ void Canvas::strokePath(const BezierPath& path, const Color& color, bool antiali
 
 const std::uint32_t* Canvas::row(int y) const
 {
+    impl_->materialise();
     impl_->releaseToPixels();
     return reinterpret_cast<const std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
 
 std::uint32_t* Canvas::mutableRow(int y)
 {
+    impl_->materialise();
     impl_->releaseToPixels();
     return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
 
 int Canvas::stride() const
 {
+    impl_->materialise();
     return impl_->stride;
 }
 
 std::uint32_t Canvas::pixelAt(int x, int y) const
 {
+    impl_->materialise();
     if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
         return 0;
     return row(impl_->height - 1 - y)[x];
@@ -433,11 +476,22 @@ std::uint32_t Canvas::pixelAt(int x, int y) const
 
 std::vector<PixelRect> Canvas::takeDamage()
 {
-    return impl_->damage.take();
+    Impl& d = *impl_;
+    if (d.pending) {
+        std::vector<PixelRect> whole;
+        if (std::exchange(d.pendingDamage, false))
+            whole.push_back({0, 0, d.pendingWidth, d.pendingHeight});
+        return whole;
+    }
+    return d.damage.take();
 }
 
 void Canvas::markDirty(PixelRect rect)
 {
+    if (impl_->pending) {
+        impl_->pendingDamage = true;  // the whole black picture is still to be shown
+        return;
+    }
     const long long x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
     const long long x1 = std::min<long long>(0LL + rect.x + std::max(rect.width, 0), impl_->width);
     const long long y1 = std::min<long long>(0LL + rect.y + std::max(rect.height, 0), impl_->height);
@@ -447,6 +501,7 @@ void Canvas::markDirty(PixelRect rect)
 
 bool Canvas::writePNG(const char* path) const
 {
+    impl_->materialise();
     impl_->releaseToCairo();
     return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
 }

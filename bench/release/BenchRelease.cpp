@@ -1,7 +1,7 @@
 // What the savers cost a user's machine, measured on the real saverhost and bundles:
 //   - CPU time per second of wall time of a full-screen `run` at 1920 x 1080, 30 frames a
 //     second, under an Xvfb of its own, for each module with its default settings;
-//   - peak resident memory of a 3840 x 2160 `render` of each module;
+//   - peak resident memory of a 300-frame 3840 x 2160 `render` of each module;
 //   - growth of peak resident memory from a 2,000-frame to a 20,000-frame render.
 // Each benchmark runs once and reports its figure through bench::reportFigure.
 #include "BenchRatio.h"
@@ -133,9 +133,9 @@ void BM_RenderPeakMemory(benchmark::State& state, const std::string& module)
 {
     double peak = 0;
     for (auto _ : state)
-        peak = renderPeakMiB(module, "3840x2160", 30);
+        peak = renderPeakMiB(module, "3840x2160", 300);
     state.counters["peak_MiB"] = peak;
-    bench::reportFigure(module + " render 3840x2160, peak resident MiB", peak);
+    bench::reportFigure(module + " render 3840x2160, 300 frames, peak resident MiB", peak);
 }
 
 void BM_RenderMemoryGrowth(benchmark::State& state, const std::string& module)
