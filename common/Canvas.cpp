@@ -476,14 +476,21 @@ std::uint32_t Canvas::pixelAt(int x, int y) const
 
 std::vector<PixelRect> Canvas::takeDamage()
 {
+    std::vector<PixelRect> damage;
+    takeDamage(damage);
+    return damage;
+}
+
+void Canvas::takeDamage(std::vector<PixelRect>& damage)
+{
     Impl& d = *impl_;
-    if (d.pending) {
-        std::vector<PixelRect> whole;
-        if (std::exchange(d.pendingDamage, false))
-            whole.push_back({0, 0, d.pendingWidth, d.pendingHeight});
-        return whole;
+    if (!d.pending) {
+        d.damage.take(damage);
+        return;
     }
-    return d.damage.take();
+    damage.clear();
+    if (std::exchange(d.pendingDamage, false))
+        damage.push_back({0, 0, d.pendingWidth, d.pendingHeight});
 }
 
 void Canvas::markDirty(PixelRect rect)

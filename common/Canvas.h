@@ -51,6 +51,8 @@ public:
     // Area changed since the last call, as a few rectangles; clears it. A new or resized
     // canvas counts as changed everywhere.
     std::vector<PixelRect> takeDamage();
+    // The same into `damage`, reusing its storage.
+    void takeDamage(std::vector<PixelRect>& damage);
     void markDirty(PixelRect rect);
 
     bool writePNG(const char* path) const;

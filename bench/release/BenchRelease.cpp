@@ -1,6 +1,7 @@
 // What the savers cost a user's machine, measured on the real saverhost and bundles:
 //   - CPU time per second of wall time of a full-screen `run` at 1920 x 1080, 30 frames a
 //     second, under an Xvfb of its own, for each module with its default settings;
+//   - the same for Crawlgrid with the X server's CPU, against a bare MIT-SHM presenter;
 //   - peak resident memory of a 300-frame 3840 x 2160 `render` of each module;
 //   - growth of peak resident memory from a 2,000-frame to a 20,000-frame render.
 // Each benchmark runs once and reports its figure through bench::reportFigure.
@@ -68,30 +69,44 @@ double waitForPeakMiB(pid_t pid)
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-// User plus system CPU seconds of every thread of a running process so far.
+// CPU seconds every thread of a running process has run so far, to the nanosecond (the
+// scheduler's own account; /proc/PID/stat counts in ticks of 10 ms, too coarse for a process
+// that runs a few milliseconds a second).
 double cpuSeconds(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text);
-    fields.seekg(std::streamoff(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15)
-            stime = std::stoull(field);
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long nanoseconds = 0;
+        if (in >> nanoseconds)
+            total += double(nanoseconds) / 1e9;
     }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 std::vector<std::string> hostEnvironment()
 {
     return {"SAVERHOST_SAVERS=" SAVER_BUNDLES};
+}
+
+// CPU seconds per second of wall time of a program running on `server` (which it is given as
+// DISPLAY), measured for 10 seconds after 3 of start-up; with the server's own CPU when asked.
+double liveCpuShare(const OwnXServer& server, const std::vector<std::string>& words,
+                    std::vector<std::string> env, bool withServer)
+{
+    env.push_back("DISPLAY=" + server.display());
+    const pid_t program = spawn(words, env);
+    std::this_thread::sleep_for(3s);  // past start-up, first-run settings and GL set-up
+    auto cpu = [&] { return cpuSeconds(program) + (withServer ? cpuSeconds(server.pid()) : 0); };
+    const double cpuBefore = cpu();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(10s);
+    const double used = cpu() - cpuBefore;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    kill(program, SIGTERM);
+    waitpid(program, nullptr, 0);
+    return used / wall;
 }
 
 void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
@@ -102,23 +117,35 @@ void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
         return;
     }
     TempDir scratch;
-    std::vector<std::string> env = hostEnvironment();
-    env.push_back("DISPLAY=" + server.display());
     double share = 0;
-    for (auto _ : state) {
-        const pid_t host = spawn({SAVERHOST_BINARY, "--config-dir", scratch.str(), "run", module, "--fps", "30"}, env);
-        std::this_thread::sleep_for(3s);  // past start-up, first-run settings and GL set-up
-        const double cpuBefore = cpuSeconds(host);
-        const auto wallBefore = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(10s);
-        const double cpu = cpuSeconds(host) - cpuBefore;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-        kill(host, SIGTERM);
-        waitpid(host, nullptr, 0);
-        share = 100.0 * cpu / wall;
-    }
+    for (auto _ : state)
+        share = 100.0 * liveCpuShare(server, {SAVERHOST_BINARY, "--config-dir", scratch.str(), "run", module, "--fps", "30"},
+                                     hostEnvironment(), false);
     state.counters["cpu_percent"] = share;
     bench::reportFigure(module + " full-screen run 1920x1080 at 30 fps, CPU % of one core", share);
+}
+
+// saverhost's live Crawlgrid against the least a program must do to show the same frames
+// (bare_presenter), each on an X server of its own whose CPU counts too.
+void BM_LiveRunAgainstBarePresenter(benchmark::State& state)
+{
+    double host = 0, bare = 0;
+    for (auto _ : state) {
+        TempDir hostConfig, bareConfig;
+        {
+            OwnXServer server("1920x1080");
+            host = liveCpuShare(server,
+                                {SAVERHOST_BINARY, "--config-dir", hostConfig.str(), "run", "crawlgrid", "--fps", "30",
+                                 "--seed", "1"},
+                                hostEnvironment(), true);
+        }
+        OwnXServer server("1920x1080");
+        bare = liveCpuShare(server, {BARE_PRESENTER, bareConfig.str()}, hostEnvironment(), true);
+    }
+    state.counters["host_cpu_percent"] = 100 * host;
+    state.counters["bare_cpu_percent"] = 100 * bare;
+    bench::reportFigure("crawlgrid full-screen run 1920x1080 at 30 fps vs a bare MIT-SHM presenter, CPU with the X server's",
+                        bare > 0 ? host / bare : 0);
 }
 
 double renderPeakMiB(const std::string& module, const std::string& size, long frames)
@@ -151,6 +178,7 @@ void BM_RenderMemoryGrowth(benchmark::State& state, const std::string& module)
 
 BENCHMARK_CAPTURE(BM_FullScreenRunCpu, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_FullScreenRunCpu, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveRunAgainstBarePresenter)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderMemoryGrowth, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);

@@ -39,6 +39,7 @@ struct Output {
     std::unique_ptr<SaverWindow> window;
     std::unique_ptr<Window> viewWindow;
     std::unique_ptr<FrameDriver> driver;
+    std::vector<PixelRect> damage;  // reused: a frame allocates nothing
 };
 
 // The views of one `run`, their windows and the timer that drives them.
@@ -149,8 +150,8 @@ private:
     {
         for (Output& output : outputs_) {
             output.driver->tick();
-            std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
-            output.window->present(damage);
+            output.driver->view().canvas()->takeDamage(output.damage);
+            output.window->present(output.damage);
         }
     }
 

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-OwnXServer::OwnXServer(const std::string& size)
+OwnXServer::OwnXServer(const std::string& size, const std::vector<std::string>& extraArguments)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -17,8 +17,13 @@ OwnXServer::OwnXServer(const std::string& size)
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = size + "x24";
         // -noreset: monitors set on it stay when the last client leaves.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-               static_cast<char*>(nullptr));
+        std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-noreset", "-nolisten", "tcp", "-screen", "0", screen};
+        words.insert(words.end(), extraArguments.begin(), extraArguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("Xvfb", argv.data());
         _exit(127);
     }
     close(fds[1]);
