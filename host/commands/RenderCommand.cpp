@@ -4,6 +4,7 @@
 #include "FrameDriver.h"
 #include "HostError.h"
 #include "ProgressBar.h"
+#include "RasteriserThreads.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
 #include "common/Screen.h"
@@ -79,6 +80,7 @@ int renderCommand(Arguments& args)
     LoadedBundle bundle(findBundle(module));
     const std::string& name = bundle.info().moduleName;
 
+    RasteriserThreads::boundForMemory(options.size.width, options.size.height, options.fps);
     if (options.seed)
         srandom(*options.seed);
     Clock::useVirtual(options.fps);

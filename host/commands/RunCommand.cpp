@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "RasteriserThreads.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
@@ -13,6 +14,7 @@
 #include "run/OpenGLWindowContext.h"
 #include "run/QuitSignals.h"
 #include "run/SaverWindow.h"
+#include "run/X11ScreenSize.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -163,6 +165,21 @@ private:
     QTimer timer_;
 };
 
+// Before the toolkit starts its threads, at the size the views will draw at as far as it is
+// known yet: a full screen's views together cover about the X screen.
+void chooseRasteriserThreads(const LoadedBundle& bundle, const RunOptions& options, const ForeignWindow* foreign)
+{
+    int width = 960, height = 600;
+    if (foreign) {
+        width = foreign->size().width();
+        height = foreign->size().height();
+    } else if (options.placement == Placement::FullScreen && !x11ScreenSize(width, height)) {
+        width = 1920;
+        height = 1080;
+    }
+    RasteriserThreads::chooseForFrameRate(bundle, width, height, options.fps);
+}
+
 }  // namespace
 
 int runCommand(Arguments& args)
@@ -192,6 +209,7 @@ int runCommand(Arguments& args)
     std::unique_ptr<ForeignWindow> foreign;
     if (options.placement == Placement::ForeignWindow)
         foreign = std::make_unique<ForeignWindow>(options.windowId);
+    chooseRasteriserThreads(bundle, options, foreign.get());
 
     QApplication app(args.qtArgc, args.qtArgv);
     std::unique_ptr<QWindow> foreignParent;

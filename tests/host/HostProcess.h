@@ -27,6 +27,8 @@ public:
     // Waits up to `timeoutMs`; on time-out kills the process and reports status -1.
     ProcessResult finish(int timeoutMs);
     bool running();
+    // The running process's id, -1 when there is none.
+    pid_t pid() const { return process_ ? process_->pid() : -1; }
 
 private:
     std::string savers_;

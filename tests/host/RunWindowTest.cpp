@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <unistd.h>
@@ -202,6 +204,39 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
+    XDestroyWindow(display, locker);
+}
+
+// Threads of a process named as Mesa's software rasteriser names its own.
+int rasteriserThreads(pid_t pid)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.rfind("llvmpipe-", 0) == 0;
+    }
+    return count;
+}
+
+// Xvfb's OpenGL is Mesa's software rasteriser, which starts a thread per core unless told
+// otherwise: a small window's frames need one, and a count the user set stays.
+TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
+{
+    const Window locker = makeLockerWindow(160, 120);
+    for (const std::string userCount : {"", "3"}) {
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("LP_NUM_THREADS", userCount);  // empty: not set
+        host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+        // The white locker window shows stars on black.
+        EXPECT_TRUE(eventually([&] {
+            const int lit = litPixels(display, locker, {0, 0, 160, 120});
+            return lit > 20 && lit < 160 * 120 / 2;
+        })) << "no stars drawn";
+        EXPECT_EQ(rasteriserThreads(host.pid()), userCount.empty() ? 1 : 3);
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
     XDestroyWindow(display, locker);
 }
 

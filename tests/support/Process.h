@@ -25,6 +25,7 @@ public:
 
     void signal(int signal);
     bool running();
+    pid_t pid() const { return pid_; }
     // Collects the output until the program ends and closes it, waiting up to `timeoutMs`
     // (forever when negative); on time-out kills the program and reports status -1.
     ProcessResult finish(int timeoutMs);
