@@ -170,8 +170,8 @@ int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double
         return 0;
     if (addressSpaceIsLimited())
         return boundForMemory(width, height, framesPerSecond);
-    // Half the period: the other half is for showing the frame and for whatever else runs.
-    const double budget = 0.5 / framesPerSecond;
+    // Most of the period, not all: the rest is for showing the frame and for whatever else runs.
+    const double budget = 0.7 / framesPerSecond;
     for (int threads = 1, held = 0;;) {
         const Probe probe = probeWith(bundle, width, height, framesPerSecond, threads, budget);
         if (probe.renderer == Renderer::NoOpenGL || probe.renderer == Renderer::Hardware)

@@ -14,7 +14,7 @@ class LoadedBundle;
 namespace RasteriserThreads {
 
 // For a live run: the fewest threads (one, then two, four... up to one per core) whose frame
-// of the view takes at most half the frame period, timed at the size the view will draw in a
+// of the view takes at most 70 % of the frame period, timed at the size the view will draw in a
 // throwaway child process per count. Measured at every start rather than kept from an earlier
 // one: the answer depends on the size, the settings, the driver, the machine and its load, and
 // a child that lives a few frames costs less than keeping a cache true. Left alone for a view

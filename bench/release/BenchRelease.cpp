@@ -2,10 +2,13 @@
 //   - CPU time per second of wall time of a full-screen `run` at 1920 x 1080, 30 frames a
 //     second, under an Xvfb of its own, for each module with its default settings;
 //   - the same for Crawlgrid with the X server's CPU, against a bare MIT-SHM presenter;
+//   - the same for Astrowhirl with the rasteriser threads saverhost chooses, against one per
+//     core, with the frame rate of each;
 //   - peak resident memory of a 300-frame 3840 x 2160 `render` of each module;
 //   - growth of peak resident memory from a 2,000-frame to a 20,000-frame render.
 // Each benchmark runs once and reports its figure through bench::reportFigure.
 #include "BenchRatio.h"
+#include "ImagePutCounter.h"
 #include "OwnXServer.h"
 #include "TempDir.h"
 
@@ -92,18 +95,23 @@ std::vector<std::string> hostEnvironment()
 
 // CPU seconds per second of wall time of a program running on `server` (which it is given as
 // DISPLAY), measured for 10 seconds after 3 of start-up; with the server's own CPU when asked.
+// With `puts`, also the image puts per second the server received meanwhile.
 double liveCpuShare(const OwnXServer& server, const std::vector<std::string>& words,
-                    std::vector<std::string> env, bool withServer)
+                    std::vector<std::string> env, bool withServer, double* putsPerSecond = nullptr)
 {
     env.push_back("DISPLAY=" + server.display());
+    const ImagePutCounter puts(server.display());
     const pid_t program = spawn(words, env);
     std::this_thread::sleep_for(3s);  // past start-up, first-run settings and GL set-up
     auto cpu = [&] { return cpuSeconds(program) + (withServer ? cpuSeconds(server.pid()) : 0); };
     const double cpuBefore = cpu();
+    const long putsBefore = puts.count();
     const auto wallBefore = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(10s);
     const double used = cpu() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    if (putsPerSecond)
+        *putsPerSecond = puts.isCounting() ? double(puts.count() - putsBefore) / wall : 0;
     kill(program, SIGTERM);
     waitpid(program, nullptr, 0);
     return used / wall;
@@ -148,6 +156,32 @@ void BM_LiveRunAgainstBarePresenter(benchmark::State& state)
                         bare > 0 ? host / bare : 0);
 }
 
+// Astrowhirl on Mesa's software rasteriser with the threads saverhost chooses, against the
+// driver's default of one per core (what it had before it chose), each on an X server of its
+// own; the frame rate of each is the server's count of the frames put to it.
+void BM_AstrowhirlRasteriserThreads(benchmark::State& state)
+{
+    const std::string perCore = "LP_NUM_THREADS=" + std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+    double chosen = 0, byDefault = 0, chosenFps = 0, defaultFps = 0;
+    for (auto _ : state) {
+        TempDir config;
+        const std::vector<std::string> words{SAVERHOST_BINARY, "--config-dir", config.str(), "run", "astrowhirl", "--fps", "30"};
+        std::vector<std::string> env = hostEnvironment();
+        {
+            OwnXServer server("1920x1080");
+            chosen = liveCpuShare(server, words, env, false, &chosenFps);
+        }
+        env.push_back(perCore);
+        OwnXServer server("1920x1080");
+        byDefault = liveCpuShare(server, words, env, false, &defaultFps);
+    }
+    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, CPU with chosen rasteriser threads vs one per core",
+                        byDefault > 0 ? chosen / byDefault : 0);
+    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with chosen rasteriser threads",
+                        chosenFps);
+    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with one per core", defaultFps);
+}
+
 double renderPeakMiB(const std::string& module, const std::string& size, long frames)
 {
     TempDir scratch;
@@ -179,6 +213,7 @@ void BM_RenderMemoryGrowth(benchmark::State& state, const std::string& module)
 BENCHMARK_CAPTURE(BM_FullScreenRunCpu, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_FullScreenRunCpu, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_LiveRunAgainstBarePresenter)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AstrowhirlRasteriserThreads)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderMemoryGrowth, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
