@@ -77,11 +77,17 @@ void SaverWindow::present(const std::vector<PixelRect>& damage)
 // the canvas goes to the window directly.
 bool SaverWindow::presentsOnX11()
 {
+    // The toolkit may make the native window anew (on another screen): present to that one.
+    if (triedX11_ && x11Presenter_ && x11Window_ != winId()) {
+        x11Presenter_.reset();
+        triedX11_ = false;
+    }
     if (!triedX11_) {
         triedX11_ = true;
+        x11Window_ = winId();
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 && x11->display())
-            x11Presenter_ = X11Presenter::create(DisplayString(x11->display()), winId());
+            x11Presenter_ = X11Presenter::create(DisplayString(x11->display()), x11Window_);
     }
     return x11Presenter_ != nullptr;
 }

@@ -49,5 +49,6 @@ private:
     std::unique_ptr<QBackingStore> backingStore_;
     std::unique_ptr<X11Presenter> x11Presenter_;
     bool triedX11_ = false;
+    WId x11Window_ = 0;  // the native window the presenter draws on
     std::optional<QPoint> firstMousePosition_;
 };
