@@ -56,6 +56,13 @@ int litPixels(Display* display, Drawable drawable, MonitorArea area)
     return lit;
 }
 
+// A few lit pixels on black, where the locker's window was white: stars.
+bool starsOnBlack(Display* display, Window window, int width, int height)
+{
+    const int lit = litPixels(display, window, {0, 0, width, height});
+    return lit > 20 && lit < width * height / 2;
+}
+
 // Each test has an X server of its own: windows of tests running side by side on one display
 // would overlap, take each other's key presses and hide each other's pixels.
 class RunOnDisplay : public testing::Test {
@@ -198,9 +205,9 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
     const Window locker = makeLockerWindow(160, 120);
     HostProcess host(BUILD_SAVERS_DIR);
     host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
-    // First black (the view clears its GL window), then stars.
-    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
-    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
+    // The view clears its GL window (the black lasts a frame or two, too short to catch for
+    // sure), then draws stars on the black.
+    EXPECT_TRUE(eventually([&] { return starsOnBlack(display, locker, 160, 120); })) << "no stars drawn";
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -228,11 +235,7 @@ TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
         HostProcess host(BUILD_SAVERS_DIR);
         host.setEnvironment("LP_NUM_THREADS", userCount);  // empty: not set
         host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
-        // The white locker window shows stars on black.
-        EXPECT_TRUE(eventually([&] {
-            const int lit = litPixels(display, locker, {0, 0, 160, 120});
-            return lit > 20 && lit < 160 * 120 / 2;
-        })) << "no stars drawn";
+        EXPECT_TRUE(eventually([&] { return starsOnBlack(display, locker, 160, 120); })) << "no stars drawn";
         EXPECT_EQ(rasteriserThreads(host.pid()), userCount.empty() ? 1 : 3);
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
