@@ -4,8 +4,8 @@
 set -e
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
-# Only the program and the bundles: a run needs no tests.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only the program and the bundles: a run needs no tests (and no test packages to configure).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVER_BUILD_TESTS=OFF >/dev/null
 cmake --build build -j "$(nproc)" --target saverhost Crawlgrid Astrowhirl
 module="${1:-crawlgrid}"
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then

@@ -9,7 +9,9 @@
 
 namespace bench {
 bool registerRatio(std::string name, std::string benchmark, std::string baseline);
-// Extra "name: value" lines a benchmark computes itself (counts rather than times).
+// Extra "name: value" lines a benchmark computes itself (counts rather than times). Only for
+// a subject that ran as asked; one that did not calls state.SkipWithError instead, which
+// prints no figure and makes the program fail, naming the benchmark.
 void reportFigure(const std::string& name, double value);
 }
 

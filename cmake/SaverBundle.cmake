@@ -18,7 +18,7 @@ function(saver_add_bundle name)
     LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
     CXX_VISIBILITY_PRESET hidden
     BUILD_RPATH "$<TARGET_FILE_DIR:saverkit>"
-    INSTALL_RPATH "$ORIGIN/../../..")
+    INSTALL_RPATH "$ORIGIN/../..")  # <private lib dir>/savers/<Name>.saver/
 
   if(NOT B_PRINCIPAL_CLASS)
     set(B_PRINCIPAL_CLASS "${name}")

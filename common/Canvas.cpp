@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace {
 constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
@@ -56,7 +55,7 @@ bool exceedsLimits(int width, int height)
         || static_cast<long long>(width) * height > Canvas::kMaxPixels;
 }
 
-// An opaque black surface, or a 0 x 0 one when Cairo cannot make that size.
+// A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
 Surface makeSurface(int width, int height)
 {
     if (exceedsLimits(width, height))
@@ -68,6 +67,13 @@ Surface makeSurface(int width, int height)
         cairo_surface_destroy(surface);
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
     }
+    return {surface, viewContext(surface)};
+}
+
+// Cairo hands out its pixels zeroed (pages the system has not given yet); black is written
+// when the picture is first used.
+void fillBlack(cairo_surface_t* surface)
+{
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
@@ -75,7 +81,6 @@ Surface makeSurface(int width, int height)
         std::fill_n(row, cairo_image_surface_get_width(surface), kOpaqueBlack);
     }
     cairo_surface_mark_dirty(surface);
-    return {surface, viewContext(surface)};
 }
 }
 
@@ -88,11 +93,10 @@ struct Canvas::Impl {
     // target's `direct` says which side that was.
     PixelTarget* target = nullptr;
     DamageTracker damage;
-    // A canvas gets its pixels when something first draws on it or reads it: a view that only
-    // draws through OpenGL never needs them. Until then it is black at this size, and
-    // `pendingDamage` says whether that black is still to be presented.
-    bool pending = false, pendingDamage = false;
-    int pendingWidth = 0, pendingHeight = 0;
+    // The picture is made black when something first draws on it or reads it: the pages of a
+    // view that only draws through OpenGL are never touched, so they cost no memory. Until
+    // then the direct fills see no pixels (a 0 x 0 target) and come here.
+    bool pending = false;
 
     void attach(PixelTarget& pixelTarget)
     {
@@ -121,12 +125,12 @@ struct Canvas::Impl {
             damage.add({0, 0, width, height});
     }
 
-    void defer(int w, int h)
+    // The pixels are zeroed: black is written when first needed.
+    void deferBlack()
     {
-        pending = w > 0 && h > 0;
-        pendingDamage = pending;
-        pendingWidth = w;
-        pendingHeight = h;
+        pending = width > 0 && height > 0;
+        if (pending)
+            target->width = target->height = 0;
     }
 
     void materialise()
@@ -134,9 +138,9 @@ struct Canvas::Impl {
         if (!pending)
             return;
         pending = false;
-        adopt(makeSurface(pendingWidth, pendingHeight));
-        if (!pendingDamage)
-            damage.reset(width, height);
+        fillBlack(s.surface);
+        target->width = width;
+        target->height = height;
     }
 
     void setDirect(bool direct)
@@ -332,9 +336,8 @@ struct Canvas::Impl {
 Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
 {
     impl_->attach(context_.pixelTarget());
-    impl_->adopt(makeSurface(0, 0));
-    if (!exceedsLimits(width, height))
-        impl_->defer(width, height);
+    impl_->adopt(makeSurface(width, height));
+    impl_->deferBlack();
 }
 
 Canvas::~Canvas()
@@ -348,30 +351,31 @@ Canvas::~Canvas()
 
 int Canvas::width() const
 {
-    return impl_->pending ? impl_->pendingWidth : impl_->width;
+    return impl_->width;
 }
 
 int Canvas::height() const
 {
-    return impl_->pending ? impl_->pendingHeight : impl_->height;
+    return impl_->height;
 }
 
 void Canvas::resize(int width, int height)
 {
     Impl& d = *impl_;
-    if (width == this->width() && height == this->height())
+    if (width == d.width && height == d.height)
         return;
-    if (d.pending) {
-        if (!exceedsLimits(width, height))
-            d.defer(width, height);
-        return;
-    }
     Surface next = makeSurface(width, height);
     if (cairo_image_surface_get_width(next.surface) != width || cairo_image_surface_get_height(next.surface) != height) {
         cairo_destroy(next.cr);
         cairo_surface_destroy(next.surface);
         return;  // keep the picture we have
     }
+    if (d.pending) {  // all black still: nothing to keep
+        d.adopt(next);
+        d.deferBlack();
+        return;
+    }
+    fillBlack(next.surface);
     d.releaseToPixels();
     unsigned char* data = cairo_image_surface_get_data(next.surface);
     const int stride = cairo_image_surface_get_stride(next.surface);
@@ -389,6 +393,7 @@ void Canvas::resize(int width, int height)
 void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
 {
     Impl& d = *impl_;
+    d.materialise();
     const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
     // The hot case, tested first and cheaply: an opaque colour over whole pixels inside the
     // canvas (NaN fails every comparison). Written straight into the buffer, exactly as Cairo
@@ -462,7 +467,6 @@ std::uint32_t* Canvas::mutableRow(int y)
 
 int Canvas::stride() const
 {
-    impl_->materialise();
     return impl_->stride;
 }
 
@@ -483,22 +487,11 @@ std::vector<PixelRect> Canvas::takeDamage()
 
 void Canvas::takeDamage(std::vector<PixelRect>& damage)
 {
-    Impl& d = *impl_;
-    if (!d.pending) {
-        d.damage.take(damage);
-        return;
-    }
-    damage.clear();
-    if (std::exchange(d.pendingDamage, false))
-        damage.push_back({0, 0, d.pendingWidth, d.pendingHeight});
+    impl_->damage.take(damage);
 }
 
 void Canvas::markDirty(PixelRect rect)
 {
-    if (impl_->pending) {
-        impl_->pendingDamage = true;  // the whole black picture is still to be shown
-        return;
-    }
     const long long x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
     const long long x1 = std::min<long long>(0LL + rect.x + std::max(rect.width, 0), impl_->width);
     const long long y1 = std::min<long long>(0LL + rect.y + std::max(rect.height, 0), impl_->height);

@@ -20,8 +20,8 @@ public:
     static constexpr long long kMaxPixels = 1LL << 28;
 
     // Opaque black. A size beyond the limits, or one that cannot be allocated, gives 0 x 0.
-    // The pixels are allocated when first drawn or read, so a canvas nothing draws on (an
-    // OpenGL view's) costs no memory.
+    // The pixels are made black when first drawn or read, so a canvas nothing draws on (an
+    // OpenGL view's) has its memory reserved but never touched, and costs none.
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;

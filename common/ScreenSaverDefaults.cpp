@@ -1,20 +1,26 @@
 #include "ScreenSaverDefaults.h"
 
+#include "Bundle.h"
+#include "FileAccess.h"
+#include "IniFormat.h"
 #include "Log.h"
 #include "SettingsText.h"
 
-#include <QFile>
-#include <QSettings>
-#include <QStringDecoder>
-#include <QStringList>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
+// Settings are a few hundred bytes; a file far larger is not one of ours.
+constexpr std::size_t maxFileBytes = 4 << 20;
+
 std::string& configuredDirectory()
 {
     static std::string directory;
@@ -42,6 +48,25 @@ std::string homeDirectory()
     return home;
 }
 
+// Where the stores live, and the folder above it that must exist already: a home folder that
+// is not there is a wrong $HOME, not one to make.
+struct ConfigFolder {
+    std::string path;
+    std::string home;  // empty when the folder was named directly
+};
+
+ConfigFolder configFolder()
+{
+    if (!configuredDirectory().empty())
+        return {configuredDirectory(), ""};
+    if (std::string dir = environment("SAVERHOST_CONFIG_DIR"); !dir.empty())
+        return {dir, ""};
+    if (std::string xdg = environment("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/')
+        return {xdg + "/saverhost", ""};
+    const std::string home = homeDirectory();
+    return {home + "/.config/saverhost", home};
+}
+
 // The module name becomes a file name; one that could point elsewhere gets no file at all.
 bool namesAFile(const std::string& moduleName)
 {
@@ -49,45 +74,78 @@ bool namesAFile(const std::string& moduleName)
         && moduleName.find('/') == std::string::npos && moduleName.find('\0') == std::string::npos;
 }
 
-QString qt(const std::string& text)
+bool isFolder(const std::string& path)
 {
-    return QString::fromStdString(text);
-}
-
-std::string textOf(const QVariant& value)
-{
-    // An unquoted value with commas reads back as a list; its text is the line as written.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(',').toStdString();
-    return value.toString().toStdString();
-}
-
-// QSettings reads nearly anything as some keys; binary junk is told apart by not being UTF-8.
-bool isText(const QByteArray& bytes)
-{
-    if (bytes.contains('\0'))
-        return false;
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(bytes);
-    return !decoder.hasError();
-}
-
-std::map<std::string, std::string> valuesOf(const QSettings& settings)
-{
-    std::map<std::string, std::string> values;
-    for (const QString& key : settings.allKeys())
-        values[key.toStdString()] = textOf(settings.value(key));
-    return values;
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 }
 
 struct ScreenSaverDefaults::Impl {
     std::string moduleName;
     std::string path;  // empty when the module name cannot name a file
+    std::string home;  // the home folder that must exist for a save, or empty
     std::map<std::string, std::string> values;
     std::map<std::string, std::optional<std::string>> pending;  // value set, or key removed
-    bool unreadable = false;  // the file exists but cannot be read: never replace it
-    bool garbage = false;     // the file is not INI text: the next write replaces it whole
+    std::string saveError;
+    bool refusalLogged = false;
+
+    // The file a save replaces: the settings file, or the file its symbolic link names (so
+    // settings kept elsewhere stay there, and the link stays a link); empty with `problem`
+    // set when the link leads nowhere.
+    std::string target(std::string& problem) const
+    {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return path;
+        char resolved[PATH_MAX];
+        if (!realpath(path.c_str(), resolved)) {
+            problem = "is a link to a file that cannot be reached";
+            return "";
+        }
+        return resolved;
+    }
+
+    // Reads the settings file; nullopt (with `problem` set) when it is not a file of ours to
+    // replace: not regular, too large, not settings text, or a link to nothing.
+    std::optional<std::map<std::string, std::string>> readFile(const std::string& file, std::string& problem,
+                                                                 mode_t& mode, bool& unreadable) const
+    {
+        if (file.empty())
+            return std::nullopt;
+        const FileAccess::Contents contents = FileAccess::readRegularFile(file, maxFileBytes);
+        if (contents.result == FileAccess::Contents::absent)
+            return std::map<std::string, std::string>();
+        if (contents.result == FileAccess::Contents::failed) {
+            unreadable = true;
+            problem = contents.problem();
+            return std::nullopt;
+        }
+        if (contents.result == FileAccess::Contents::tooLarge) {
+            problem = "is larger than 4 MiB";
+            return std::nullopt;
+        }
+        if (contents.result == FileAccess::Contents::notRegular) {
+            problem = contents.problem();
+            return std::nullopt;
+        }
+        mode = contents.mode;
+        std::optional<std::map<std::string, std::string>> parsed = IniFormat::parse(contents.bytes);
+        if (!parsed)
+            problem = "is not a valid settings file";
+        return parsed;
+    }
+
+    // Says once that a file that is not ours stays as it is, and why saves fail meanwhile.
+    void refuse(const std::string& problem)
+    {
+        saveError = "it " + problem + "; fix or remove it";
+        if (refusalLogged)
+            return;
+        refusalLogged = true;
+        logMessage("settings file %s %s; using defaults, and saving nothing until it is fixed or removed",
+                   path.c_str(), problem.c_str());
+    }
 
     void load()
     {
@@ -95,70 +153,75 @@ struct ScreenSaverDefaults::Impl {
             logMessage("settings of module \"%s\" cannot be stored: the name is not a file name", moduleName.c_str());
             return;
         }
-        QFile file(qt(path));
-        if (!file.exists())
-            return;
-        if (!file.open(QIODevice::ReadOnly)) {
-            unreadable = true;
-            logMessage("cannot read settings file %s (%s); using defaults", path.c_str(),
-                       file.errorString().toLocal8Bit().constData());
-            return;
-        }
-        const bool text = isText(file.readAll());
-        file.close();
-        QSettings settings(qt(path), QSettings::IniFormat);
-        if (!text || settings.status() != QSettings::NoError) {
-            garbage = true;
-            logMessage("settings file %s is not a valid settings file; using defaults", path.c_str());
-            return;
-        }
-        values = valuesOf(settings);
+        std::string problem;
+        mode_t mode = 0;
+        bool unreadable = false;
+        if (std::optional<std::map<std::string, std::string>> read = readFile(target(problem), problem, mode, unreadable))
+            values = std::move(*read);
+        else if (unreadable)
+            logMessage("cannot read settings file %s (%s); using defaults", path.c_str(), problem.c_str());
+        else
+            refuse(problem);
+    }
+
+    bool fail(const std::string& cause)
+    {
+        saveError = cause;
+        logMessage("cannot save settings to %s (%s); the previous file is unchanged", path.c_str(), cause.c_str());
+        return false;
     }
 
     bool write()
     {
+        saveError.clear();
         if (path.empty()) {
             logMessage("settings of module \"%s\" cannot be stored: the name is not a file name", moduleName.c_str());
+            saveError = "the module name is not a file name";
             return false;
         }
-        if (unreadable) {
-            QFile file(qt(path));
-            if (file.exists() && !file.open(QIODevice::ReadOnly)) {
-                logMessage("cannot save settings: %s cannot be read and is left as it is", path.c_str());
+        if (!home.empty() && !isFolder(home))
+            return fail("the home folder " + home + " does not exist");
+        std::string problem;
+        const std::string file = target(problem);
+        if (file.empty()) {
+            refuse(problem);
+            return false;
+        }
+        if (std::string error = FileAccess::makeFolders(PathString::deletingLastPathComponent(file)); !error.empty())
+            return fail(error);
+        // Other keys that another process saved in the meantime are kept; only our changes
+        // are applied, under a lock, to the file as it is now.
+        FileAccess::FolderLock lock(PathString::deletingLastPathComponent(file));
+        if (!lock.locked())
+            return fail(lock.error());
+        mode_t mode = 0;
+        bool unreadable = false;
+        std::optional<std::map<std::string, std::string>> merged = readFile(file, problem, mode, unreadable);
+        if (!merged) {
+            if (!unreadable) {
+                refuse(problem);
                 return false;
             }
-            unreadable = false;
-        }
-        // QSettings holds a lock file while it writes a temporary file and renames it over the
-        // old one, so a failed or concurrent write never leaves a partial file. Other keys that
-        // another process saved in the meantime are kept; only our changes are applied.
-        QSettings settings(qt(path), QSettings::IniFormat);
-        if (garbage || settings.status() == QSettings::FormatError) {
-            settings.clear();
-            for (const auto& [key, value] : values)
-                settings.setValue(qt(key), qt(value));
-        } else {
-            for (const auto& [key, value] : pending) {
-                if (value)
-                    settings.setValue(qt(key), qt(*value));
-                else
-                    settings.remove(qt(key));
-            }
-        }
-        settings.sync();
-        QSettings::Status status = settings.status();
-        if (status == QSettings::FormatError) {
-            // QSettings goes on reporting the broken file it read before writing; whether the
-            // write replaced it, the file itself tells.
-            status = QSettings(qt(path), QSettings::IniFormat).status();
-        }
-        if (status != QSettings::NoError) {
-            logMessage("cannot save settings to %s; the previous file is unchanged", path.c_str());
+            logMessage("cannot save settings: %s cannot be read and is left as it is", path.c_str());
+            saveError = "it cannot be read (" + problem + ")";
             return false;
         }
+        if (mode != 0 && access(file.c_str(), W_OK) != 0)
+            return fail(std::strerror(errno));
+        for (const auto& [key, value] : pending) {
+            if (value)
+                (*merged)[key] = *value;
+            else
+                merged->erase(key);
+        }
+        const std::string text = IniFormat::compose(*merged);
+        if (text.size() > maxFileBytes)
+            return fail("the settings would be larger than 4 MiB");
+        if (std::string error = FileAccess::replaceFile(file, text, mode); !error.empty())
+            return fail(error);
         pending.clear();
-        garbage = false;
-        values = valuesOf(settings);
+        values = std::move(*merged);
+        refusalLogged = false;
         return true;
     }
 };
@@ -175,8 +238,11 @@ ScreenSaverDefaults* ScreenSaverDefaults::defaultsForModuleWithName(const std::s
 ScreenSaverDefaults::ScreenSaverDefaults(const std::string& moduleName) : impl_(std::make_unique<Impl>())
 {
     impl_->moduleName = moduleName;
-    if (namesAFile(moduleName))
-        impl_->path = configDirectory() + "/" + moduleName + ".ini";
+    if (namesAFile(moduleName)) {
+        const ConfigFolder folder = configFolder();
+        impl_->path = folder.path + "/" + moduleName + ".ini";
+        impl_->home = folder.home;
+    }
     impl_->load();
 }
 
@@ -212,6 +278,11 @@ void ScreenSaverDefaults::setObject(const std::string& value, const std::string&
 {
     if (key.empty())
         return;
+    if (!canStoreKey(key) || !canStoreValue(value)) {
+        logMessage("settings of module \"%s\": a key or value that is not UTF-8 text is not stored",
+                   impl_->moduleName.c_str());
+        return;
+    }
     impl_->values[key] = value;
     impl_->pending[key] = value;
 }
@@ -239,9 +310,46 @@ void ScreenSaverDefaults::removeObject(const std::string& key)
 
 bool ScreenSaverDefaults::synchronize()
 {
-    if (impl_->pending.empty())
+    if (impl_->pending.empty()) {
+        impl_->saveError.clear();
         return true;
+    }
     return impl_->write();
+}
+
+void ScreenSaverDefaults::reload()
+{
+    impl_->values.clear();
+    impl_->load();
+    for (const auto& [key, value] : impl_->pending) {
+        if (value)
+            impl_->values[key] = *value;
+        else
+            impl_->values.erase(key);
+    }
+}
+
+const std::string& ScreenSaverDefaults::saveError() const
+{
+    return impl_->saveError;
+}
+
+std::vector<std::string> ScreenSaverDefaults::keys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : impl_->values)
+        keys.push_back(key);
+    return keys;
+}
+
+bool ScreenSaverDefaults::canStoreKey(const std::string& key)
+{
+    return IniFormat::canStoreKey(key);
+}
+
+bool ScreenSaverDefaults::canStoreValue(const std::string& value)
+{
+    return IniFormat::canStoreValue(value);
 }
 
 const std::string& ScreenSaverDefaults::moduleName() const
@@ -261,13 +369,7 @@ void ScreenSaverDefaults::setConfigDirectory(const std::string& directory)
 
 std::string ScreenSaverDefaults::configDirectory()
 {
-    if (!configuredDirectory().empty())
-        return configuredDirectory();
-    if (std::string dir = environment("SAVERHOST_CONFIG_DIR"); !dir.empty())
-        return dir;
-    if (std::string xdg = environment("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/')
-        return xdg + "/saverhost";
-    return homeDirectory() + "/.config/saverhost";
+    return configFolder().path;
 }
 
 void ScreenSaverDefaults::resetAllForTests()

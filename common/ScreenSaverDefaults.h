@@ -2,12 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The preferences store of one module: an INI file "<config dir>/<module name>.ini".
 //
 // Every value is kept as text. Reads convert: an absent key, or text that is not a value of the
 // asked type, reads as "", false, 0 or 0.0. Writes stay in memory until synchronize(), which
 // replaces the file atomically; a failure is logged and the previous file stays as it was.
+// A file that is not a settings file (nor a link to one) is never replaced: the store runs on
+// what it holds in memory until the file is fixed or removed.
 class ScreenSaverDefaults {
 public:
     // One store per module name per process, alive until the process ends.
@@ -27,6 +30,16 @@ public:
 
     // Writes pending changes; returns false (and logs) when the file cannot be written.
     bool synchronize();
+    // Reads the file again, for a process that follows changes other processes save; changes
+    // not yet synchronized stay on top of what it reads.
+    void reload();
+    // Why the last synchronize() failed, in a few words ("No space left on device").
+    const std::string& saveError() const;
+    // Every key the store holds, sorted.
+    std::vector<std::string> keys() const;
+    // Whether a key or a value reads back exactly as given; others are not stored.
+    static bool canStoreKey(const std::string& key);
+    static bool canStoreValue(const std::string& value);
 
     const std::string& moduleName() const;
     std::string filePath() const;

@@ -1,11 +1,14 @@
-// A module's settings file holding any bytes: reading it never fails the process, and a value
-// saved over it reads back from the file afterwards.
+// A module's settings file holding any bytes: reading it never fails the process; a value saved
+// over a settings file reads back from the file afterwards, and a file that is not one is left
+// byte for byte.
 #include "Log.h"
 #include "ScreenSaverDefaults.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ScreenSaverDefaults::resetAllForTests();
     ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");
+    const bool read = !store->keys().empty();
     for (const char* key : {"version", "antSize", "zoom", "viewAnt", "startColor.hue", "image"}) {
         (void)store->stringForKey(key);
         (void)store->integerForKey(key);
@@ -43,8 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     store->setInteger(42, "antSize");
     store->setObject("a, b = \"c\"", "image");
-    if (!store->synchronize())
-        std::abort();
+    if (!store->synchronize()) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string now{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (read || store->saveError().find("fix or remove it") == std::string::npos
+            || now != std::string(reinterpret_cast<const char*>(data), size))
+            std::abort();
+        ScreenSaverDefaults::resetAllForTests();
+        return 0;
+    }
 
     ScreenSaverDefaults::resetAllForTests();
     store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");

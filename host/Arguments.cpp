@@ -1,8 +1,11 @@
 #include "Arguments.h"
 
+#include "DidYouMean.h"
 #include "HostError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -10,6 +13,11 @@
 namespace {
 
 bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+bool isOptionNamed(const std::string& word, const std::string& name)
+{
+    return word == name || word.compare(0, name.size() + 1, name + "=") == 0;
+}
 
 // Decimal integer with nothing else around it.
 bool parseLong(const std::string& text, long& value)
@@ -39,39 +47,42 @@ Arguments::Arguments(std::vector<std::string> words, int& argc, char** argv) : q
 
 std::optional<std::string> Arguments::takeOption(const std::string& name)
 {
-    for (auto it = options_.begin(); it != options_.end(); ++it) {
-        if (*it == name) {
-            if (it + 1 == options_.end())
-                throw UsageError(name + " needs a value");
-            std::string value = *(it + 1);
-            options_.erase(it, it + 2);
-            return value;
-        }
-        if (it->compare(0, name.size() + 1, name + "=") == 0) {
-            std::string value = it->substr(name.size() + 1);
-            options_.erase(it);
-            return value;
-        }
+    known_.push_back(name);
+    const auto it = std::find_if(options_.begin(), options_.end(), [&](const std::string& w) { return isOptionNamed(w, name); });
+    if (it == options_.end())
+        return std::nullopt;
+    std::string value;
+    if (*it == name) {
+        if (it + 1 == options_.end())
+            throw UsageError(name + " needs a value");
+        value = *(it + 1);
+        options_.erase(it, it + 2);
+    } else {
+        value = it->substr(name.size() + 1);
+        options_.erase(it);
     }
-    return std::nullopt;
+    if (std::any_of(options_.begin(), options_.end(), [&](const std::string& w) { return isOptionNamed(w, name); }))
+        throw UsageError(name + " given twice");
+    return value;
 }
 
 bool Arguments::takeFlag(const std::string& name)
 {
-    for (auto it = options_.begin(); it != options_.end(); ++it)
-        if (*it == name) {
-            options_.erase(it);
-            return true;
-        }
-    return false;
+    known_.push_back(name);
+    const auto end = std::remove(options_.begin(), options_.end(), name);
+    const auto count = options_.end() - end;
+    options_.erase(end, options_.end());
+    if (count > 1)
+        throw UsageError(name + " given twice");
+    return count == 1;
 }
 
 std::optional<std::string> Arguments::takeLeadingWord()
 {
     if (!options_.empty() && !isOption(options_.front())) {
-        std::string word = options_.front();
+        command_ = options_.front();
         options_.erase(options_.begin());
-        return word;
+        return command_;
     }
     return std::nullopt;
 }
@@ -101,8 +112,14 @@ std::string Arguments::takePositional(const std::string& what)
 
 void Arguments::expectEnd() const
 {
-    for (const std::string& word : options_)
-        throw UsageError(isOption(word) ? "unknown option " + oneLine(word) : "unexpected argument " + inQuotes(word));
+    for (const std::string& word : options_) {
+        if (!isOption(word))
+            throw UsageError("unexpected argument " + inQuotes(word));
+        const std::string name = word.substr(0, word.find('='));
+        const std::string help = command_.empty() ? "saverhost --help" : "saverhost " + command_ + " --help";
+        throw UsageError("unknown option " + oneLine(name) + didYouMean(name, known_) + " (" + help
+                         + " lists the options)");
+    }
     for (const std::string& word : positionals_)
         throw UsageError("unexpected argument " + inQuotes(word));
 }
@@ -138,14 +155,15 @@ long parseCount(const std::string& option, const std::string& text, long minimum
 
 double parseRate(const std::string& option, const std::string& text)
 {
-    constexpr double maxRate = 1000;
-    errno = 0;
+    // Slower than one frame in ten seconds is a still picture; faster than 1000 no timer keeps.
+    constexpr double minRate = 0.1, maxRate = 1000;
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value))
+    if (text.empty() || *end != '\0' || std::isnan(value) || std::isspace(static_cast<unsigned char>(text[0])))
         throw UsageError(option + " wants frames per second, like 30, not " + inQuotes(text));
-    if (value <= 0 || value > maxRate)
-        throw UsageError(option + " " + oneLine(text) + " is out of range (above 0, at most 1000)");
+    // Too small or too large for a double (1e-300, 1e999) is out of range as well.
+    if (!(value >= minRate && value <= maxRate))
+        throw UsageError(option + " " + oneLine(text) + " is out of range (0.1 to 1000)");
     return value;
 }
 

@@ -1,6 +1,8 @@
 #include "BundleLoader.h"
 
+#include "DidYouMean.h"
 #include "HostError.h"
+#include "common/FileAccess.h"
 #include "common/ModuleExport.h"
 
 #include <dlfcn.h>
@@ -9,9 +11,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <strings.h>
 
 namespace fs = std::filesystem;
@@ -41,17 +43,21 @@ bool isSafeName(const std::string& name)
 void readManifest(BundleInfo& info)
 {
     const fs::path file = fs::path(info.path) / "manifest.ini";
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
+    constexpr std::size_t maxManifestBytes = 64 * 1024;
+    const FileAccess::Contents contents = FileAccess::readRegularFile(file.string(), maxManifestBytes);
+    if (contents.result == FileAccess::Contents::absent || contents.result == FileAccess::Contents::notRegular) {
         info.problem = "no manifest.ini in " + info.path;
         return;
     }
-    constexpr std::uintmax_t maxManifestBytes = 64 * 1024;
-    if (fs::file_size(file, error) > maxManifestBytes) {
+    if (contents.result == FileAccess::Contents::tooLarge) {
         info.problem = file.string() + " is too large to be a manifest";
         return;
     }
-    std::ifstream in(file);
+    if (contents.result == FileAccess::Contents::failed) {
+        info.problem = "cannot read " + file.string() + ": " + contents.problem();
+        return;
+    }
+    std::istringstream in(contents.bytes);
     std::map<std::string, std::string> values;
     std::string line, section;
     while (std::getline(in, line)) {
@@ -65,10 +71,6 @@ void readManifest(BundleInfo& info)
         const auto equals = line.find('=');
         if (section == "Bundle" && equals != std::string::npos)
             values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
-    }
-    if (in.bad()) {
-        info.problem = "cannot read " + file.string();
-        return;
     }
     info.principalClass = values["PrincipalClass"];
     info.moduleName = values["ModuleName"];
@@ -152,13 +154,18 @@ std::vector<BundleInfo> discoverBundles()
 
 BundleInfo findBundle(const std::string& module)
 {
-    for (BundleInfo& info : discoverBundles())
+    std::vector<std::string> names;
+    for (BundleInfo& info : discoverBundles()) {
         if (sameName(info.moduleName, module) || sameName(info.folderName, module)) {
             if (!info.problem.empty())
                 throw UsageError(oneLine(info.problem));
             return info;
         }
-    throw UsageError("unknown module " + inQuotes(module) + " (saverhost list shows the installed ones)");
+        if (info.problem.empty())
+            names.push_back(info.moduleName);
+    }
+    throw UsageError("unknown module " + inQuotes(module) + didYouMean(module, names)
+                     + " (saverhost list shows the installed ones)");
 }
 
 LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))

@@ -10,14 +10,31 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string_view>
+
+int timerPeriodMs(double fps)
+{
+    return std::max(1, int(std::lround(1000 / fps)));
+}
 
 FrameDriver::FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window)
     : view_(bundle.createView())
 {
     view_->setWindow(window);
-    if (!view_->initWithFrame(frame, isPreview) || !view_->canvas())
-        throw UsageError(bundle.info().moduleName + ": the view refused its frame");
+    if (view_->initWithFrame(frame, isPreview) && view_->canvas())
+        return;
+    // A frame within the canvas's limits is refused when its picture could not be allocated.
+    const double width = frame.size.width, height = frame.size.height;
+    if (width >= 0 && height >= 0 && width <= Canvas::kMaxSide && height <= Canvas::kMaxSide
+        && width * height <= double(Canvas::kMaxPixels)) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0f x %.0f", width, height);
+        throw CommandFailure(bundle.info().moduleName + ": out of memory for its " + size + " picture");
+    }
+    throw UsageError(bundle.info().moduleName + ": the view refused its frame");
 }
 
 #if defined(__SANITIZE_ADDRESS__)

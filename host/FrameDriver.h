@@ -12,11 +12,15 @@ class Window;
 // Drives one view through the host's calls: initWithFrame, startAnimation, one
 // animateOneFrame per tick with the view's graphics context current, stopAnimation, and
 // destruction. Presenting the picture is the caller's business.
+// The period of the timer that ticks a driver at `fps` frames a second, in whole milliseconds.
+int timerPeriodMs(double fps);
+
 class FrameDriver {
 public:
     // Makes and initialises a view of the bundle's principal class; throws UsageError when the
-    // bundle cannot make one or the view refuses the frame. The view is shown in `window`
-    // (not owned) from before its initWithFrame.
+    // bundle cannot make one or the view refuses the frame, CommandFailure when there is no
+    // memory for its picture. The view is shown in `window` (not owned) from before its
+    // initWithFrame.
     FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window);
     ~FrameDriver();  // stops the animation and destroys the view
     FrameDriver(const FrameDriver&) = delete;

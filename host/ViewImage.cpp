@@ -28,8 +28,10 @@ QImage viewImage(const FrameDriver& driver)
                   QImage::Format_RGB32);
 }
 
-bool writeViewImage(const FrameDriver& driver, const std::string& path)
+QImage ownedViewImage(const FrameDriver& driver)
 {
     const QImage image = viewImage(driver);
-    return !image.isNull() && image.save(QString::fromStdString(path), "PNG");
+    const Canvas* canvas = driver.view().canvas();
+    const bool sharesCanvas = canvas && image.constBits() == reinterpret_cast<const uchar*>(canvas->row(0));
+    return sharesCanvas ? image.copy() : image;
 }

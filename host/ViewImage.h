@@ -2,8 +2,6 @@
 
 #include <QImage>
 
-#include <string>
-
 class FrameDriver;
 
 // The view's current picture: its OpenGL subview's drawable when it has one, else its canvas.
@@ -11,5 +9,5 @@ class FrameDriver;
 // Null when the drawable cannot be read.
 QImage viewImage(const FrameDriver& driver);
 
-// Writes the view's current picture as a PNG file. Returns false when the file cannot be written.
-bool writeViewImage(const FrameDriver& driver, const std::string& path);
+// The view's current picture with pixels of its own, kept as it is while the view draws on.
+QImage ownedViewImage(const FrameDriver& driver);

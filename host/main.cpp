@@ -2,12 +2,15 @@
 // locker's window or headless as PNG files; edits their settings.
 
 #include "Arguments.h"
+#include "DidYouMean.h"
 #include "HostError.h"
 #include "commands/Commands.h"
 #include "common/ScreenSaverDefaults.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,27 +20,59 @@ struct CommandEntry {
     const char* name;
     int (*function)(Arguments&);
     const char* usage;
+    const char* options = nullptr;  // one line per option, with its default; shown by its help
 };
 
+int helpCommand(Arguments& args);
+
 const CommandEntry commands[] = {
-    {"list", listCommand, "list                     installed modules, their versions and bundles"},
+    {"list", listCommand,
+     "list [--verbose]         installed modules, their versions and bundles; with --verbose\n"
+     "                         also the screens, and which get a view in a full-screen run"},
     {"run", runCommand,
      "run MODULE [--window | --window-id ID] [--fps N] [--seed N]\n"
      "                         full screen on every monitor (any key or mouse movement ends it),\n"
-     "                         in a window, or inside an existing X11 window (a screen locker's)"},
+     "                         in a window, or inside an existing X11 window (a screen locker's)",
+     "--window                 in an ordinary window (default: full screen on every monitor)\n"
+     "--window-id ID           inside the X11 window ID, decimal or 0x hexadecimal\n"
+     "--fps N                  frames per second, 0.1 to 1000 (default 30)\n"
+     "--seed N                 the same picture at every start, 0 to 4294967295\n"
+     "                         (default: a new picture at every start)"},
     {"render", renderCommand,
      "render MODULE [--size WxH] [--frames N] [--fps F] [--every K] [--seed S] [--out DIR]\n"
+     "              [--video FILE]\n"
      "                         headless, on a virtual clock: PNG files every K frames and the last\n"
-     "                         (defaults: 800x600, 300 frames, 30 fps, only the last, current folder)"},
+     "                         (defaults: 800x600, 300 frames, 30 fps, only the last, current folder)",
+     "--size WxH               picture size in pixels (default 800x600)\n"
+     "--frames N               frames to render, at least 1 (default 300)\n"
+     "--fps F                  frames per second of the virtual clock, 0.1 to 1000 (default 30)\n"
+     "--every K                also a PNG file every K frames, K at least 1 (default: only the last)\n"
+     "--seed S                 the same picture every time, 0 to 4294967295\n"
+     "                         (default: a new picture every time)\n"
+     "--out DIR                folder for the PNG files (default: the current folder)\n"
+     "--video FILE             also every frame as one animation (.webm, .mp4, .gif or .apng);\n"
+     "                         then PNG files only with --every"},
     {"defaults", defaultsCommand,
      "defaults read MODULE [KEY]\n"
      "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"
      "defaults delete MODULE [KEY]\n"
-     "                         a module's settings store; without a type a value is stored as typed"},
+     "                         a module's settings store; without a type a value is stored as typed;\n"
+     "                         MODULE saverhost is the daemon's own (saverhost.ini)",
+     "-string, -int, -float, -bool\n"
+     "                         the type of the value written (default: the text as typed)"},
     {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
      "                         says it (exit status 0 up to date, 3 newer version, 1 no answer)"},
+    {"daemon", daemonCommand,
+     "daemon [--replace]       the screen saver of this X display: starts the saver when the user\n"
+     "                         is idle (settings in saverhost.ini)",
+     "--replace                take over from the daemon that runs on this display\n"
+     "                         (default: refuse to start while one runs)"},
+    {"status", statusCommand, "status                   whether the daemon shows the saver, its module and inhibits"},
+    {"activate", activateCommand, "activate                 the daemon starts the saver now"},
+    {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
+    {"help", helpCommand, "help [COMMAND]           these lines, or one command's options and their defaults"},
 };
 
 // Each line of a command's usage indented by two, so that its forms and its description lines
@@ -52,26 +87,58 @@ void printIndented(std::FILE* to, const char* usage)
     }
 }
 
+void printCommonOptions(std::FILE* to)
+{
+    std::fprintf(to,
+                 "\ncommon options:\n"
+                 "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
+                 "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
+                 "  --help, --version\n");
+}
+
 void printUsage(std::FILE* to)
 {
     std::fprintf(to, "usage: saverhost COMMAND [options]\n\ncommands:\n");
     for (const CommandEntry& command : commands)
         printIndented(to, command.usage);
+    printCommonOptions(to);
     std::fprintf(to,
-                 "\ncommon options:\n"
-                 "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
-                 "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
-                 "  --help, --version\n"
                  "\nbundles are searched in $SAVERHOST_SAVERS (colon-separated), the build tree when run\n"
                  "from it, ~/.local/share/saverhost/savers and the install prefix, in that order.\n");
 }
 
-const CommandEntry* findCommand(const std::string& name)
+void printCommandHelp(const CommandEntry& command)
 {
-    for (const CommandEntry& command : commands)
+    std::printf("usage of saverhost %s:\n", command.name);
+    printIndented(stdout, command.usage);
+    if (command.options) {
+        std::printf("\noptions:\n");
+        printIndented(stdout, command.options);
+    }
+    printCommonOptions(stdout);
+}
+
+const CommandEntry& findCommand(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (const CommandEntry& command : commands) {
         if (name == command.name)
-            return &command;
-    return nullptr;
+            return command;
+        names.push_back(command.name);
+    }
+    throw UsageError("unknown command " + inQuotes(name) + didYouMean(name, names)
+                     + " (saverhost help lists the commands)");
+}
+
+int helpCommand(Arguments& args)
+{
+    const std::optional<std::string> name = args.takeOptionalPositional();
+    args.expectEnd();
+    if (!name)
+        printUsage(stdout);
+    else
+        printCommandHelp(findCommand(*name));
+    return 0;
 }
 
 int dispatch(int& argc, char** argv)
@@ -89,18 +156,28 @@ int dispatch(int& argc, char** argv)
     }
     std::optional<std::string> name = all.takeLeadingWord();
     if (!name) {
+        all.expectEnd();  // an option where the command belongs
         printUsage(help ? stdout : stderr);
         return help ? 0 : 2;
     }
-    const CommandEntry* command = findCommand(*name);
-    if (!command)
-        throw UsageError("unknown command " + inQuotes(*name) + " (saverhost --help lists them)");
+    const CommandEntry& command = findCommand(*name);
     if (help) {
-        std::printf("usage of saverhost %s:\n", command->name);
-        printIndented(stdout, command->usage);
+        printCommandHelp(command);
         return 0;
     }
-    return command->function(all);
+    return command.function(all);
+}
+
+// Output that did not arrive (a full disk, a closed pipe) makes the command fail, whatever it
+// printed: one line, exit status 1. `status` is what the command returned.
+int checkStandardOutput(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    std::fprintf(stderr, "saverhost: cannot write standard output: %s\n",
+                 errno ? std::strerror(errno) : "a write failed");
+    return status == 0 ? 1 : status;
 }
 
 }  // namespace
@@ -108,12 +185,15 @@ int dispatch(int& argc, char** argv)
 int main(int argc, char** argv)
 {
     try {
-        return dispatch(argc, argv);
+        return checkStandardOutput(dispatch(argc, argv));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "saverhost: %s\n", error.what());
         return 2;
     } catch (const CommandFailure& error) {
         std::fprintf(stderr, "saverhost: %s\n", error.what());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "saverhost: out of memory\n");
         return 1;
     }
 }

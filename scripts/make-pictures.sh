@@ -1,7 +1,8 @@
 #!/bin/sh
 # Renders the README's pictures into docs/images/ with `saverhost render`, on settings written
 # through `saverhost defaults write` into a temporary config folder: a still of each module and
-# four erase transitions caught in the middle of their run. Seeds and frames are fixed, and the
+# four erase transitions caught in the middle of their run, and a short animation of each module
+# (kept under 1 MB each). Seeds and frames are fixed, and the
 # render's virtual clock makes every picture the same on every machine.
 #   scripts/make-pictures.sh [BUILD_DIR]   (default: build, built first when missing)
 set -e
@@ -37,6 +38,19 @@ still erase-rotating-square crawlgrid 1879 6
 still erase-lines crawlgrid 1879 9
 still erase-blocks crawlgrid 1899 2
 
+# animation FILE MODULE FRAMES SEED SIZE: the first FRAMES frames as docs/images/FILE, in the
+# format its extension names.
+animation() {
+  host render "$2" --size "$5" --frames "$3" --seed "$4" --video "docs/images/$1" >/dev/null
+}
+
+# Ten seconds of a colony that lives five: it grows, holds, is wiped, and the next one starts.
+# Lossless APNG, since the cells' colours are exact.
+host defaults write crawlgrid forceDelay -int 5
+animation crawlgrid.apng crawlgrid 300 3 320x200
+
 # Astrowhirl with its default settings, ten seconds in.
 still astrowhirl astrowhirl 299 1
+# Its first ten seconds as a GIF: soft star edges compress far better in a palette.
+animation astrowhirl.gif astrowhirl 300 1 256x160
 ls -l docs/images

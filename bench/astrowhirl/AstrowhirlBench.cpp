@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,24 +40,51 @@ struct TemporaryStore {
     TempDir folder;
 };
 
+// Whether the current GL context's 1920 x 1080 picture holds a pixel that is not black.
+bool somethingDrawn()
+{
+    std::vector<std::uint8_t> pixels(std::size_t(viewWidth) * viewHeight * 4);
+    glReadPixels(0, 0, viewWidth, viewHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] | pixels[i + 1] | pixels[i + 2])
+            return true;
+    return false;
+}
+
 // A started view of the built bundle's resources, after its first frame (the GL set-up).
 struct StartedView {
     explicit StartedView(int colorMode)
     {
         AstrowhirlView::setBundlePathForTests(ASTROWHIRL_BUNDLE);
-        view.initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false);
+        created = view.initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false) && view._view &&
+                  view._view->openGLContext();
+        if (!created)
+            return;
         view.colorMode = colorMode;
         view.startAnimation();
         view.animateOneFrame();
         glFinish();
+        drew = somethingDrawn();
+    }
+    // Fails the benchmark unless the view was made and its first frame drew stars.
+    bool ready(benchmark::State& state) const
+    {
+        if (!created)
+            state.SkipWithError("no view or no GL context");
+        else if (!drew)
+            state.SkipWithError("the first frame drew nothing");
+        return created && drew;
     }
     TemporaryStore store;
     AstrowhirlView view;
+    bool created = false, drew = false;
 };
 
 void BM_ClearAndFlush(benchmark::State& state)
 {
     StartedView started(0);
+    if (!started.ready(state))
+        return;
     OpenGLContext* context = started.view._view->openGLContext();
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -67,6 +96,8 @@ void BM_ClearAndFlush(benchmark::State& state)
 void BM_DrawGLScene(benchmark::State& state)
 {
     StartedView started(static_cast<int>(state.range(0)));
+    if (!started.ready(state))
+        return;
     for (auto _ : state) {
         started.view.DrawGLScene();
         glFinish();
@@ -74,24 +105,34 @@ void BM_DrawGLScene(benchmark::State& state)
 }
 
 // dlopen of the bundle's library, the factory, creation, start and the first frame, drawn to
-// the end; the view is destroyed and the library closed outside the timing.
-double loadToFirstFrameMs()
+// the end; the check that it drew, the view's destruction and the library's closing are
+// outside the timing. Nothing, and `problem` says why, when any step failed.
+std::optional<double> loadToFirstFrameMs(std::string& problem)
 {
     std::string library = std::string(ASTROWHIRL_BUNDLE) + "/libAstrowhirl.so";
     auto start = std::chrono::steady_clock::now();
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return -1;
+    if (!handle) {
+        problem = std::string("cannot load the bundle: ") + dlerror();
+        return std::nullopt;
+    }
     auto create = reinterpret_cast<SaverCreateViewFunction>(dlsym(handle, SAVER_FACTORY_SYMBOL));
     ScreenSaverView* view = create ? create("AstrowhirlView") : nullptr;
-    if (view && view->initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false)) {
+    const bool created = view && view->initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false);
+    if (created) {
         view->startAnimation();
         view->animateOneFrame();
         glFinish();
     }
     auto end = std::chrono::steady_clock::now();
+    if (!created)
+        problem = "the bundle made no view";
+    else if (!somethingDrawn())
+        problem = "the first frame drew nothing";
     delete view;
     dlclose(handle);
+    if (!problem.empty())
+        return std::nullopt;
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
@@ -103,7 +144,13 @@ void BM_LoadBundleToFirstFrame(benchmark::State& state)
     double first = -1, total = 0;
     int later = 0;
     for (auto _ : state) {
-        double ms = loadToFirstFrameMs();
+        std::string problem;
+        const std::optional<double> measured = loadToFirstFrameMs(problem);
+        if (!measured) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        const double ms = *measured;
         if (first < 0) {
             first = ms;
         } else {

@@ -110,7 +110,6 @@ void BM_PresentedAgainstChangedPixels(benchmark::State& state)
     }
     bench::reportFigure("crawlgrid frame: pixels presented per pixel changed", double(presented) / std::max(1L, changed));
     bench::reportFigure("crawlgrid frame: pixels presented per frame", double(presented) / frames);
-    bench::reportFigure("crawlgrid frame: view pixels (a whole-view present)", double(width) * height);
 }
 BENCHMARK(BM_PresentedAgainstChangedPixels)->Iterations(200);
 

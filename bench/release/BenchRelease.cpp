@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <spawn.h>
 #include <stdexcept>
@@ -62,13 +63,30 @@ pid_t spawn(const std::vector<std::string>& words, const std::vector<std::string
     return pid;
 }
 
-// Waits for the process; its peak resident memory in MiB, or -1 when it failed.
-double waitForPeakMiB(pid_t pid)
+// How a process ended, for a failure message.
+std::string describeEnd(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "wait status " + std::to_string(status);
+}
+
+// Waits for the process; its peak resident memory in MiB, or nothing (and `problem` says why)
+// when it failed.
+std::optional<double> waitForPeakMiB(pid_t pid, std::string& problem)
 {
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        problem = "cannot wait for the process";
+        return std::nullopt;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        problem = "ended with " + describeEnd(status);
+        return std::nullopt;
+    }
     return double(usage.ru_maxrss) / 1024.0;
 }
 
@@ -95,9 +113,11 @@ std::vector<std::string> hostEnvironment()
 
 // CPU seconds per second of wall time of a program running on `server` (which it is given as
 // DISPLAY), measured for 10 seconds after 3 of start-up; with the server's own CPU when asked.
-// With `puts`, also the image puts per second the server received meanwhile.
-double liveCpuShare(const OwnXServer& server, const std::vector<std::string>& words,
-                    std::vector<std::string> env, bool withServer, double* putsPerSecond = nullptr)
+// With `putsPerSecond`, also the image puts per second the server received meanwhile. A
+// program that ended by itself or badly gives no figure, and the benchmark fails saying why.
+std::optional<double> liveCpuShare(benchmark::State& state, const OwnXServer& server,
+                                   const std::vector<std::string>& words, std::vector<std::string> env,
+                                   bool withServer, double* putsPerSecond = nullptr)
 {
     env.push_back("DISPLAY=" + server.display());
     const ImagePutCounter puts(server.display());
@@ -112,8 +132,17 @@ double liveCpuShare(const OwnXServer& server, const std::vector<std::string>& wo
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     if (putsPerSecond)
         *putsPerSecond = puts.isCounting() ? double(puts.count() - putsBefore) / wall : 0;
-    kill(program, SIGTERM);
-    waitpid(program, nullptr, 0);
+    int status = 0;
+    const bool endedEarly = waitpid(program, &status, WNOHANG) == program;
+    if (!endedEarly) {
+        kill(program, SIGTERM);
+        waitpid(program, &status, 0);
+    }
+    if (endedEarly || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        state.SkipWithError((words[0] + (endedEarly ? " ended by itself with " : " ended with ") + describeEnd(status))
+                                .c_str());
+        return std::nullopt;
+    }
     return used / wall;
 }
 
@@ -121,14 +150,19 @@ void BM_FullScreenRunCpu(benchmark::State& state, const std::string& module)
 {
     OwnXServer server("1920x1080");
     if (server.display().empty()) {
-        state.SkipWithError("Xvfb did not start");
+        state.SkipWithError(("no X server: " + server.problem()).c_str());
         return;
     }
     TempDir scratch;
     double share = 0;
-    for (auto _ : state)
-        share = 100.0 * liveCpuShare(server, {SAVERHOST_BINARY, "--config-dir", scratch.str(), "run", module, "--fps", "30"},
-                                     hostEnvironment(), false);
+    for (auto _ : state) {
+        const std::optional<double> measured = liveCpuShare(
+            state, server, {SAVERHOST_BINARY, "--config-dir", scratch.str(), "run", module, "--fps", "30"},
+            hostEnvironment(), false);
+        if (!measured)
+            return;
+        share = 100.0 * *measured;
+    }
     state.counters["cpu_percent"] = share;
     bench::reportFigure(module + " full-screen run 1920x1080 at 30 fps, CPU % of one core", share);
 }
@@ -140,15 +174,22 @@ void BM_LiveRunAgainstBarePresenter(benchmark::State& state)
     double host = 0, bare = 0;
     for (auto _ : state) {
         TempDir hostConfig, bareConfig;
+        std::optional<double> measured;
         {
             OwnXServer server("1920x1080");
-            host = liveCpuShare(server,
-                                {SAVERHOST_BINARY, "--config-dir", hostConfig.str(), "run", "crawlgrid", "--fps", "30",
-                                 "--seed", "1"},
-                                hostEnvironment(), true);
+            measured = liveCpuShare(state, server,
+                                    {SAVERHOST_BINARY, "--config-dir", hostConfig.str(), "run", "crawlgrid", "--fps", "30",
+                                     "--seed", "1"},
+                                    hostEnvironment(), true);
         }
+        if (!measured)
+            return;
+        host = *measured;
         OwnXServer server("1920x1080");
-        bare = liveCpuShare(server, {BARE_PRESENTER, bareConfig.str()}, hostEnvironment(), true);
+        measured = liveCpuShare(state, server, {BARE_PRESENTER, bareConfig.str()}, hostEnvironment(), true);
+        if (!measured)
+            return;
+        bare = *measured;
     }
     state.counters["host_cpu_percent"] = 100 * host;
     state.counters["bare_cpu_percent"] = 100 * bare;
@@ -167,13 +208,20 @@ void BM_AstrowhirlRasteriserThreads(benchmark::State& state)
         TempDir config;
         const std::vector<std::string> words{SAVERHOST_BINARY, "--config-dir", config.str(), "run", "astrowhirl", "--fps", "30"};
         std::vector<std::string> env = hostEnvironment();
+        std::optional<double> measured;
         {
             OwnXServer server("1920x1080");
-            chosen = liveCpuShare(server, words, env, false, &chosenFps);
+            measured = liveCpuShare(state, server, words, env, false, &chosenFps);
         }
+        if (!measured)
+            return;
+        chosen = *measured;
         env.push_back(perCore);
         OwnXServer server("1920x1080");
-        byDefault = liveCpuShare(server, words, env, false, &defaultFps);
+        measured = liveCpuShare(state, server, words, env, false, &defaultFps);
+        if (!measured)
+            return;
+        byDefault = *measured;
     }
     bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, CPU with chosen rasteriser threads vs one per core",
                         byDefault > 0 ? chosen / byDefault : 0);
@@ -182,19 +230,40 @@ void BM_AstrowhirlRasteriserThreads(benchmark::State& state)
     bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with one per core", defaultFps);
 }
 
-double renderPeakMiB(const std::string& module, const std::string& size, long frames)
+// Peak resident memory of a render that ended well and wrote its last frame; otherwise nothing,
+// and the benchmark fails saying why.
+std::optional<double> renderPeakMiB(benchmark::State& state, const std::string& module, const std::string& size,
+                                    long frames)
 {
     TempDir scratch;
-    return waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
-                                 "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
-                                hostEnvironment()));
+    std::string problem;
+    const std::optional<double> peak =
+        waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
+                              "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
+                             hostEnvironment()),
+                       problem);
+    char last[64];
+    std::snprintf(last, sizeof last, "%s-%06ld.png", module.c_str(), frames - 1);
+    if (peak && !fs::is_regular_file(scratch.path() / last))
+        problem = std::string("wrote no ") + last;
+    if (!problem.empty()) {
+        state.SkipWithError(("saverhost render " + module + " " + size + " of " + std::to_string(frames) + " frames " +
+                             problem)
+                                .c_str());
+        return std::nullopt;
+    }
+    return peak;
 }
 
 void BM_RenderPeakMemory(benchmark::State& state, const std::string& module)
 {
     double peak = 0;
-    for (auto _ : state)
-        peak = renderPeakMiB(module, "3840x2160", 300);
+    for (auto _ : state) {
+        const std::optional<double> measured = renderPeakMiB(state, module, "3840x2160", 300);
+        if (!measured)
+            return;
+        peak = *measured;
+    }
     state.counters["peak_MiB"] = peak;
     bench::reportFigure(module + " render 3840x2160, 300 frames, peak resident MiB", peak);
 }
@@ -202,8 +271,13 @@ void BM_RenderPeakMemory(benchmark::State& state, const std::string& module)
 void BM_RenderMemoryGrowth(benchmark::State& state, const std::string& module)
 {
     double growth = 0;
-    for (auto _ : state)
-        growth = renderPeakMiB(module, "640x400", 20000) - renderPeakMiB(module, "640x400", 2000);
+    for (auto _ : state) {
+        const std::optional<double> longRun = renderPeakMiB(state, module, "640x400", 20000);
+        const std::optional<double> shortRun = longRun ? renderPeakMiB(state, module, "640x400", 2000) : std::nullopt;
+        if (!shortRun)
+            return;
+        growth = *longRun - *shortRun;
+    }
     state.counters["growth_MiB"] = growth;
     bench::reportFigure(module + " render 640x400, peak resident MiB growth from 2000 to 20000 frames", growth);
 }

@@ -5,6 +5,10 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QColorDialog>
+#include <QEvent>
+#include <QPixmap>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -25,6 +29,57 @@ Color fromQColor(const QColor& picked)
     return Color::colorWithCalibratedHue(hue, hsv.hsvSaturationF(), hsv.valueF(), 1.0);
 }
 
+const char* const shownColour = "saverWellColour";
+
+// Paints a well: the frame as the style draws an enabled button, whether the well is enabled
+// or not, and inside it the colour; a disabled well shows it at half strength over the
+// button's face, so it keeps its hue while it looks as unavailable as the sheet's other
+// disabled controls.
+void paintWell(QAbstractButton& button)
+{
+    QStylePainter painter(&button);
+    QStyleOptionButton frame;
+    frame.initFrom(&button);
+    frame.state |= QStyle::State_Enabled | (button.isDown() ? QStyle::State_Sunken : QStyle::State_Raised);
+    frame.palette.setCurrentColorGroup(QPalette::Active);
+    painter.drawControl(QStyle::CE_PushButtonBevel, frame);
+
+    const QRect inside = button.style()->subElementRect(QStyle::SE_PushButtonContents, &frame, &button).adjusted(2, 2, -2, -2);
+    if (inside.isEmpty())
+        return;
+    QPixmap swatch(inside.size());
+    swatch.fill(button.property(shownColour).value<QColor>());
+    {
+        // An outline, so that a colour as dark or as light as the button still shows its edge.
+        QPainter outline(&swatch);
+        outline.setPen(QColor(128, 128, 128));
+        outline.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    }
+    painter.setOpacity(button.isEnabled() ? 1.0 : 0.5);
+    painter.drawPixmap(inside.topLeft(), swatch);
+    painter.setOpacity(1.0);
+    if (button.hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(&button);
+        focus.rect = inside.adjusted(-1, -1, 1, 1);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+class WellPainter final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || event->type() != QEvent::Paint)
+            return false;
+        paintWell(*button);
+        return true;
+    }
+};
+
 }
 
 ColorWell::ColorWell(std::unique_ptr<Impl> impl) : Control(std::move(impl))
@@ -34,12 +89,14 @@ ColorWell::ColorWell(std::unique_ptr<Impl> impl) : Control(std::move(impl))
         return;
     impl_->connections.push_back(QObject::connect(button, &QAbstractButton::clicked, button, [this, button] {
         auto* chooser = new QColorDialog(toQColor(color_), button->window());
+        chooser->setWindowTitle(QStringLiteral("Choose a colour"));
         chooser->setAttribute(Qt::WA_DeleteOnClose);
         chooser->setWindowModality(Qt::WindowModal);
         QObject::connect(chooser, &QColorDialog::colorSelected, button,
                          [this](const QColor& picked) { setColor(fromQColor(picked)); });
         chooser->open();
     }));
+    button->installEventFilter(new WellPainter(button));
     showSwatch();
 }
 
@@ -49,20 +106,10 @@ void ColorWell::setColor(const Color& color)
     showSwatch();
 }
 
-// A disabled well shows its colour faded towards the window's background, as a disabled
-// control should look, while keeping the colour itself.
 void ColorWell::showSwatch()
 {
-    auto* button = impl_->as<QAbstractButton>();
-    if (!button)
-        return;
-    const QColor shown = toQColor(color_);
-    const QColor background = button->palette().color(QPalette::Window);
-    auto half = [](float a, float b) { return (a + b) / 2; };
-    const QColor faded = QColor::fromRgbF(half(shown.redF(), background.redF()), half(shown.greenF(), background.greenF()),
-                                          half(shown.blueF(), background.blueF()));
-    button->setStyleSheet(
-        QStringLiteral("QAbstractButton { background-color: %1; border: 1px solid palette(dark); }"
-                       "QAbstractButton:disabled { background-color: %2; border: 1px dashed palette(mid); }")
-            .arg(shown.name(), faded.name()));
+    if (auto* button = impl_->as<QAbstractButton>()) {
+        button->setProperty(shownColour, toQColor(color_));
+        button->update();
+    }
 }

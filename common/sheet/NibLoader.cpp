@@ -3,6 +3,7 @@
 #include "Bundle.h"
 #include "CheckBox.h"
 #include "ColorWell.h"
+#include "FileAccess.h"
 #include "Log.h"
 #include "PopUpButton.h"
 #include "SheetImpl.h"
@@ -13,8 +14,8 @@
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QCheckBox>
+#include <QBuffer>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUiLoader>
@@ -116,11 +117,20 @@ QWidget* loadInterfaceFile(const std::string& path, std::string& error)
         error = "no application to show it in";
         return nullptr;
     }
-    QFile file(QString::fromStdString(path));
-    if (path.empty() || !file.open(QIODevice::ReadOnly)) {
+    // An interface file is a few kilobytes; a larger one is not ours.
+    constexpr std::size_t maxInterfaceBytes = 4 << 20;
+    const FileAccess::Contents contents = FileAccess::readRegularFile(path, maxInterfaceBytes);
+    if (path.empty() || contents.result == FileAccess::Contents::absent) {
         error = "no interface file";
         return nullptr;
     }
+    if (contents.result != FileAccess::Contents::read) {
+        error = path + " " + contents.problem();
+        return nullptr;
+    }
+    QByteArray bytes = QByteArray::fromStdString(contents.bytes);
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     QUiLoader loader;
     QWidget* root = loader.load(&file, nullptr);
     if (!root)

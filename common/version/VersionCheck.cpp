@@ -50,11 +50,20 @@ std::string VersionCheck::messageForDocument(const std::string& document, const 
     return newVersionAvailable;
 }
 
+VersionCheck::Outcome VersionCheck::check(const std::string& moduleName, const std::string& version,
+                                          const HttpLimits& limits)
+{
+    const HttpResult fetched = httpGet(databaseURL(), limits);
+    if (!fetched.body)
+        return {couldNotConnect, fetched.failure};
+    const std::string message = messageForDocument(*fetched.body, moduleName, version);
+    if (message == couldNotConnect)
+        return {message, "the document is not a version database (a property-list dictionary)"};
+    return {message, {}};
+}
+
 std::string VersionCheck::checkUpdates(const std::string& moduleName, const std::string& version,
                                        const HttpLimits& limits)
 {
-    const std::optional<std::string> document = httpGet(databaseURL(), limits);
-    if (!document)
-        return couldNotConnect;
-    return messageForDocument(*document, moduleName, version);
+    return check(moduleName, version, limits).message;
 }

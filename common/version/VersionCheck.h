@@ -15,7 +15,15 @@ inline constexpr const char* newVersionAvailable = "New version available !!";
 // $SAVERHOST_VERSION_URL when set and not empty, else the address the build was given.
 std::string databaseURL();
 
-// The message for a module: fetches databaseURL() and compares its entry with `version`.
+struct Outcome {
+    std::string message;  // one of the three above
+    std::string failure;  // with couldNotConnect: why, in one line
+};
+
+// Fetches databaseURL() and compares the module's entry with `version`.
+Outcome check(const std::string& moduleName, const std::string& version, const HttpLimits& limits = {});
+
+// The message of check(), for the sheets.
 std::string checkUpdates(const std::string& moduleName, const std::string& version,
                          const HttpLimits& limits = {});
 

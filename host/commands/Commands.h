@@ -10,3 +10,7 @@ int renderCommand(Arguments& args);
 int defaultsCommand(Arguments& args);
 int settingsCommand(Arguments& args);
 int checkUpdatesCommand(Arguments& args);
+int daemonCommand(Arguments& args);
+int statusCommand(Arguments& args);
+int activateCommand(Arguments& args);
+int deactivateCommand(Arguments& args);

@@ -1,11 +1,11 @@
 #include "Arguments.h"
 #include "BundleLoader.h"
 #include "Commands.h"
+#include "DidYouMean.h"
+#include "FirstRun.h"
 #include "HostError.h"
 #include "common/ScreenSaverDefaults.h"
-
-#include <QSettings>
-#include <QString>
+#include "daemon/HostSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,29 +18,41 @@
 
 namespace {
 
-// The keys stored in the module's file, as the store reads them.
-std::vector<std::string> storedKeys(const ScreenSaverDefaults& store)
+std::string joined(const std::vector<std::string>& words)
 {
-    QSettings file(QString::fromStdString(store.filePath()), QSettings::IniFormat);
-    std::vector<std::string> keys;
-    for (const QString& key : file.allKeys())
-        if (store.hasKey(key.toStdString()))
-            keys.push_back(key.toStdString());
-    std::sort(keys.begin(), keys.end());
-    return keys;
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+// "crawlgrid has no key "antSise"; did you mean "antSize"?", or that it has no settings at all.
+std::string noSuchKey(const ScreenSaverDefaults& store, const std::string& key)
+{
+    const std::vector<std::string> keys = store.keys();
+    std::string text = store.moduleName() + " has no key " + inQuotes(key);
+    if (keys.empty())
+        return text + " (it has no settings yet: its first run writes them)";
+    return text + didYouMean(key, keys);
 }
 
 // Says that the store has no `key`; `read` and `delete` end so, with status 1.
 int missingKey(const ScreenSaverDefaults& store, const std::string& key)
 {
-    std::fprintf(stderr, "saverhost: %s has no key \"%s\"\n", store.moduleName().c_str(), oneLine(key).c_str());
+    std::fprintf(stderr, "saverhost: %s\n", noSuchKey(store, key).c_str());
     return 1;
 }
 
 int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
 {
     if (!key) {
-        for (const std::string& k : storedKeys(store))
+        const std::vector<std::string> keys = store.keys();
+        if (keys.empty()) {
+            std::fprintf(stderr, "saverhost: %s has no settings yet (its first run writes them)\n",
+                         store.moduleName().c_str());
+            return 1;
+        }
+        for (const std::string& k : keys)
             std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
         return 0;
     }
@@ -91,10 +103,44 @@ std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const s
     throw UsageError("unknown type " + oneLine(type) + " (use -string, -int, -float or -bool)");
 }
 
+// The store a MODULE word names: the host's own for "saverhost", else the module's.
+std::string storeName(const std::string& module)
+{
+    return module == hostStoreName ? std::string(hostStoreName) : findBundle(module).moduleName;
+}
+
 void synchronizeOrFail(ScreenSaverDefaults& store)
 {
     if (!store.synchronize())
-        throw CommandFailure("could not write " + store.filePath());
+        throw CommandFailure("could not write " + store.filePath() + ": " + store.saveError());
+}
+
+// The module's store, holding at least what the module's first run writes, ready to take
+// `key`. A module that stamps its store knows its keys: any other key is a mistake, refused
+// with the keys it has, and then nothing is left behind that was not there before.
+ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string& key)
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(bundle.moduleName);
+    std::error_code error;
+    const bool existed = std::filesystem::exists(store.filePath(), error);
+    fillStoreAsFirstRun(bundle, store);
+    if (!store.hasKey("version") || store.hasKey(key))
+        return store;
+    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(store.keys()) + ")";
+    if (!existed)
+        std::filesystem::remove(store.filePath(), error);
+    throw UsageError(refusal);
+}
+
+// The host's own store, which is no module's: it has no first run, and its keys are the
+// daemon's settings.
+ScreenSaverDefaults& hostStoreForWriting(const std::string& key)
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
+    const std::vector<std::string> keys(std::begin(hostSettingKeys), std::end(hostSettingKeys));
+    if (std::find(keys.begin(), keys.end(), key) == keys.end())
+        throw UsageError(std::string(hostStoreName) + " has no key " + inQuotes(key) + " (its keys: " + joined(keys) + ")");
+    return store;
 }
 
 }  // namespace
@@ -120,13 +166,18 @@ int defaultsCommand(Arguments& args)
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
-        ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+        if (!ScreenSaverDefaults::canStoreKey(*key))
+            throw UsageError("the key " + inQuotes(*key) + " cannot be stored (UTF-8 text without empty parts between '/')");
+        if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
+            throw UsageError("the value cannot be stored: it is not UTF-8 text");
+        ScreenSaverDefaults& store = module == hostStoreName ? hostStoreForWriting(*key)
+                                                             : storeForWriting(findBundle(module), *key);
         write(store, *key);
         synchronizeOrFail(store);
         return 0;
     }
     args.expectEnd();
-    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(findBundle(module).moduleName);
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(storeName(module));
     if (action == "read")
         return readDefaults(store, key);
     if (key) {

@@ -3,12 +3,17 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "PngWriter.h"
+#include "RandomSeed.h"
 #include "ProgressBar.h"
 #include "RasteriserThreads.h"
+#include "VideoWriter.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
 #include "common/Screen.h"
+#include "run/SessionServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +21,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -26,9 +32,10 @@ struct RenderOptions {
     PixelSize size{800, 600};
     long frames = 300;
     double fps = 30;
-    long every = 0;  // 0: only the last frame
+    long every = 0;  // 0: only the last frame (the option itself takes 1 and more)
     std::optional<unsigned> seed;
     std::string out = ".";
+    std::optional<std::string> video;
 };
 
 // The output folder must exist and take new files; checked by making (and removing) one, since
@@ -49,10 +56,18 @@ std::string checkedOutputFolder(const std::string& folder)
     return fs::canonical(folder, error).string();
 }
 
-std::string frameFileName(const std::string& folder, const std::string& module, long frame)
+// Frame numbers have as many digits as the render's last one needs, six at least, so that the
+// files of one render sort in frame order.
+int frameNumberWidth(long frames)
 {
-    char number[32];
-    std::snprintf(number, sizeof number, "%06ld", frame);
+    return std::max(6, int(std::to_string(frames - 1).size()));
+}
+
+std::string frameFileName(const std::string& folder, const std::string& module, long frame, int width)
+{
+    std::string number = std::to_string(frame);
+    if (int(number.size()) < width)
+        number.insert(0, std::size_t(width) - number.size(), '0');
     return folder + "/" + module + "-" + number + ".png";
 }
 
@@ -68,21 +83,28 @@ int renderCommand(Arguments& args)
     if (auto fps = args.takeOption("--fps"))
         options.fps = parseRate("--fps", *fps);
     if (auto every = args.takeOption("--every"))
-        options.every = parseCount("--every", *every, 0, std::numeric_limits<int>::max());
+        options.every = parseCount("--every", *every, 1, std::numeric_limits<int>::max());
     if (auto seed = args.takeOption("--seed"))
         options.seed = parseSeed("--seed", *seed);
     if (auto out = args.takeOption("--out"))
         options.out = *out;
+    options.video = args.takeOption("--video");
     const std::string module = args.takePositional("MODULE");
     args.expectEnd();
 
-    const std::string folder = checkedOutputFolder(options.out);
+    stayOffTheSessionBus();
+    // A video is the whole result unless PNG files are asked for too; without one, the last
+    // frame's PNG is.
+    const bool writesPictures = !options.video || options.every > 0;
+    const std::string folder = writesPictures ? checkedOutputFolder(options.out) : std::string();
     LoadedBundle bundle(findBundle(module));
     const std::string& name = bundle.info().moduleName;
+    std::optional<VideoWriter> video;
+    if (options.video)
+        video.emplace(*options.video, options.size.width, options.size.height, options.fps);
 
     RasteriserThreads::boundForMemory(options.size.width, options.size.height, options.fps);
-    if (options.seed)
-        srandom(*options.seed);
+    seedRandomGenerator(options.seed);
     Clock::useVirtual(options.fps);
     Clock::setFrame(0);
     const Rect frame = makeRect(0, 0, options.size.width, options.size.height);
@@ -93,19 +115,32 @@ int renderCommand(Arguments& args)
     driver.start();
     {
         ProgressBar progress("rendering " + name, options.frames);
+        PngWriter pictures;
+        const int numberWidth = frameNumberWidth(options.frames);
         for (long n = 0; n < options.frames; ++n) {
             Clock::setFrame(n);
             driver.tick();
             const bool last = n + 1 == options.frames;
-            if (last || (options.every > 0 && (n + 1) % options.every == 0)) {
-                const std::string file = frameFileName(folder, name, n);
-                if (!writeViewImage(driver, file))
-                    throw CommandFailure("could not write " + file);
+            const bool png = writesPictures && (last || (options.every > 0 && (n + 1) % options.every == 0));
+            if (png || video) {
+                QImage picture = png ? ownedViewImage(driver) : viewImage(driver);
+                if (picture.isNull())
+                    throw CommandFailure("the picture of frame " + std::to_string(n) + " cannot be read");
+                if (video)
+                    video->addFrame(picture);
+                if (png)
+                    pictures.write(std::move(picture), frameFileName(folder, name, n, numberWidth));
             }
             progress.update(n + 1);
         }
+        pictures.finish();
+        if (video)
+            video->finish();
     }
     driver.stop();
-    std::printf("%s\n", folder.c_str());
+    if (writesPictures)
+        std::printf("%s\n", folder.c_str());
+    if (video)
+        std::printf("%s\n", fs::absolute(*options.video).lexically_normal().c_str());
     return 0;
 }

@@ -2,26 +2,51 @@
 #include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "RandomSeed.h"
 #include "common/Beep.h"
 #include "common/Clock.h"
 #include "common/ScreenSaverDefaults.h"
-#include "run/ForeignWindow.h"
+#include "run/DisplayCheck.h"
+#include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
 
 #include <QApplication>
-#include <QProcess>
+
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
+
+// Starts this program again with `words` as its arguments, detached (its parent ends at once,
+// so nobody needs to wait for it). The words go as bytes: a config folder whose name is not
+// UTF-8 reaches the test run as it is.
+bool startThisProgram(std::vector<std::string> words)
+{
+    std::vector<char*> argv{program_invocation_name};
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only calls that are safe between fork and exec in a program with threads.
+        if (fork() == 0) {
+            execv("/proc/self/exe", argv.data());
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The Test button: `saverhost run MODULE` in a process of its own, so the test run is exactly
 // the real one and ends, as it does, on a key or a mouse movement.
 void runFullScreen(const BundleInfo& module)
 {
-    const QStringList arguments{"--config-dir", QString::fromStdString(ScreenSaverDefaults::configDirectory()), "run",
-                                QString::fromStdString(module.moduleName)};
-    if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments))
+    if (!startThisProgram({"--config-dir", ScreenSaverDefaults::configDirectory(), "run", module.moduleName}))
         std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", oneLine(module.moduleName).c_str());
 }
 
@@ -39,9 +64,10 @@ int settingsCommand(Arguments& args)
                                         [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
-    requireDisplay();
+    DisplayCheck display;
 
-    QApplication app(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    seedRandomGenerator(std::nullopt);
     Clock::useLive();
     BeepForHost::setRinger(&QApplication::beep);
     int status = 0;
@@ -49,8 +75,11 @@ int settingsCommand(Arguments& args)
         SettingsWindow window(std::move(modules), runFullScreen);
         window.resize(900, 480);
         window.show();
-        window.selectModule(selected);
-        status = app.exec();
+        // Without a module asked for, the list shows the daemon's.
+        if (module || !window.selectDaemonModule(window.daemonModule()))
+            window.selectModule(selected);
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+        status = app->exec();
     }
     BeepForHost::setRinger(nullptr);
     return status;

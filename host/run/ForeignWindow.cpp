@@ -2,13 +2,14 @@
 
 #include "HostError.h"
 
+#include <QImage>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
-
-#include <QByteArray>
+#include <X11/Xutil.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -46,19 +47,6 @@ int connectionLost(Display*)
 
 }  // namespace
 
-void requireDisplay()
-{
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return;
-    if (platform.isEmpty() && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
-        return;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        throw UsageError("no display to run on (saverhost render draws without one)");
-    XCloseDisplay(display);
-}
-
 unsigned long parseWindowId(const std::string& option, const std::string& text)
 {
     errno = 0;
@@ -79,22 +67,36 @@ ForeignWindow::ForeignWindow(unsigned long windowId) : id_(windowId)
     const bool exists = withoutErrors(display_, [&] {
         if (!XGetWindowAttributes(display_, id_, &attributes))
             return false;
-        XSelectInput(display_, id_, StructureNotifyMask);
+        XSelectInput(display_, id_, StructureNotifyMask | ExposureMask);
         return true;
     });
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", windowId);
     if (!exists) {
         XCloseDisplay(display_);
-        char hex[32];
-        std::snprintf(hex, sizeof hex, "0x%lx", windowId);
         throw UsageError(std::string("--window-id ") + hex + ": there is no such window");
     }
+    // Our pictures are 0x00RRGGBB words; windows of other visuals would need a conversion that
+    // no locker has asked for.
+    const Visual* visual = attributes.visual;
+    if ((attributes.depth != 24 && attributes.depth != 32) || visual->c_class != TrueColor || visual->red_mask != 0xff0000
+        || visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+        XCloseDisplay(display_);
+        throw UsageError(std::string("--window-id ") + hex + ": the window's pixels are not 24-bit true colour");
+    }
+    visual_ = attributes.visual;
+    depth_ = attributes.depth;
+    gc_ = XCreateGC(display_, id_, 0, nullptr);
     size_ = QSize(attributes.width, attributes.height);
 }
 
 void ForeignWindow::startWatching()
 {
-    // After Qt has set up its own connection, whose handler this replaces for every Xlib one.
+    // These handlers are process-wide, for every Xlib connection. A window that vanishes
+    // between two frames makes a drawing request fail: that is no reason to end (its
+    // DestroyNotify follows).
     XSetIOErrorHandler(connectionLost);
+    XSetErrorHandler(countError);
     notifier_ = new QSocketNotifier(ConnectionNumber(display_), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ForeignWindow::readEvents);
     readEvents();  // what arrived while we were setting up
@@ -103,7 +105,38 @@ void ForeignWindow::startWatching()
 ForeignWindow::~ForeignWindow()
 {
     delete notifier_;
+    XFreeGC(display_, gc_);
     XCloseDisplay(display_);
+}
+
+void ForeignWindow::present(const QImage& picture, const std::vector<PixelRect>& rectangles)
+{
+    if (picture.isNull() || rectangles.empty() || gone_)
+        return;
+    // The image borrows the picture's pixels; XPutImage converts them to the server's byte order.
+    XImage* image = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<uchar*>(picture.constBits())),
+                                 unsigned(picture.width()), unsigned(picture.height()), 32, int(picture.bytesPerLine()));
+    if (!image)
+        return;
+    const std::uint32_t one = 1;
+    image->byte_order = *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
+    const QRect bounds = picture.rect().intersected(QRect(QPoint(), size_));
+    for (const PixelRect& r : rectangles) {
+        const QRect area = QRect(r.x, r.y, r.width, r.height).intersected(bounds);
+        if (!area.isEmpty())
+            XPutImage(display_, id_, gc_, image, area.x(), area.y(), area.x(), area.y(), unsigned(area.width()),
+                      unsigned(area.height()));
+    }
+    image->data = nullptr;  // the picture's, not Xlib's to free
+    XDestroyImage(image);
+    XFlush(display_);
+}
+
+void ForeignWindow::ringBell()
+{
+    XBell(display_, 0);
+    XFlush(display_);
 }
 
 void ForeignWindow::readEvents()
@@ -117,7 +150,10 @@ void ForeignWindow::readEvents()
                 size_ = size;
                 emit resized(size);
             }
+        } else if (event.type == Expose && event.xexpose.window == id_ && event.xexpose.count == 0) {
+            emit exposed();
         } else if (event.type == DestroyNotify && event.xdestroywindow.window == id_) {
+            gone_ = true;
             emit gone();
         }
     }

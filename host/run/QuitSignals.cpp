@@ -1,47 +1,101 @@
 #include "QuitSignals.h"
 
+#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdint>
+#include <ctime>
+#include <pthread.h>
+#include <semaphore.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
 
-int writeEnd = -1;
-constexpr int handledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How long the orderly quit may take before the watchdog ends the process.
+constexpr long graceNanoseconds = 500'000'000;
 
-void onSignal(int signal)
+// Made before the first signal can arrive, used by the handler. One descriptor, not a pipe's
+// two: a process under a tight limit on them has few to spare.
+int wakeUp = -1;
+volatile sig_atomic_t lastSignal = 0;
+sem_t quitRequested;
+bool haveWatchdog = false;
+
+// A thread of its own, which nothing the main thread waits for can hold up.
+void* watch(void*)
 {
-    const unsigned char byte = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = write(writeEnd, &byte, 1);
+    while (sem_wait(&quitRequested) != 0) {
+    }
+    timespec grace{0, graceNanoseconds};
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
+    }
+    _exit(0);
+}
+
+bool startWatchdog()
+{
+    if (sem_init(&quitRequested, 0, 0) != 0)
+        return false;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 64 * 1024);
+    // The signals go to the other threads, whose handler wakes this one.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    pthread_t thread;
+    const bool started = pthread_create(&thread, &attributes, watch, nullptr) == 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    pthread_attr_destroy(&attributes);
+    return started;
+}
+
+void onQuitSignal(int signal)
+{
+    const int savedErrno = errno;
+    // Without the watchdog thread, the alarm's own default action ends the process.
+    if (haveWatchdog)
+        sem_post(&quitRequested);
+    else
+        alarm(1);
+    lastSignal = signal;
+    if (wakeUp >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wakeUp, &one, sizeof one);
+    }
+    errno = savedErrno;
 }
 
 }  // namespace
 
-QuitSignals::QuitSignals(std::function<void(int)> handler) : onSignal_(std::move(handler))
+void QuitSignals::catchSignals()
 {
-    if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+    static bool caught = false;
+    if (caught)
         return;
-    writeEnd = pipe_[1];
-    notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        unsigned char byte = 0;
-        while (read(pipe_[0], &byte, 1) == 1)
-            onSignal_(byte);
-    });
+    caught = true;
+    // Without it (no descriptor left) the watchdog alone ends the process.
+    wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    haveWatchdog = startWatchdog();
     struct sigaction action {};
-    action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
+    action.sa_handler = onQuitSignal;
     action.sa_flags = SA_RESTART;
-    for (int signal : handledSignals)
+    for (int signal : quitSignals)
         sigaction(signal, &action, nullptr);
 }
 
-QuitSignals::~QuitSignals()
+QuitSignals::QuitSignals(std::function<void(int)> handler) : onSignal_(std::move(handler))
 {
-    for (int signal : handledSignals)
-        std::signal(signal, SIG_DFL);
-    writeEnd = -1;
-    for (int fd : pipe_)
-        if (fd >= 0)
-            close(fd);
+    catchSignals();
+    if (wakeUp < 0)
+        return;
+    notifier_ = new QSocketNotifier(wakeUp, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t count = 0;
+        if (read(wakeUp, &count, sizeof count) == sizeof count)
+            onSignal_(lastSignal);
+    });
 }

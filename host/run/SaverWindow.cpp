@@ -111,6 +111,8 @@ void SaverWindow::exposeEvent(QExposeEvent*)
     if (endsOnInput_ && !firstMousePosition_ && isExposed())
         firstMousePosition_ = QCursor::pos(screen());
     presentAll();
+    if (isExposed())
+        emit exposed();
 }
 
 void SaverWindow::resizeEvent(QResizeEvent*)

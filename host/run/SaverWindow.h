@@ -31,6 +31,8 @@ signals:
     // The user pressed a key, clicked or moved the mouse (when the window ends on input).
     void userActivity();
     void deviceSizeChanged(QSize size);
+    // The window system shows the window (again): it may be drawn on now.
+    void exposed();
 
 protected:
     void exposeEvent(QExposeEvent* event) override;

@@ -1,6 +1,8 @@
 #include "SettingsWindow.h"
 
+#include "DaemonOptions.h"
 #include "HostError.h"
+#include "daemon/HostSettings.h"
 #include "ModulePreview.h"
 #include "PreviewArea.h"
 #include "common/ScreenSaverView.h"
@@ -10,7 +12,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent)
     : QWidget(parent), modules_(std::move(modules)), testRun_(std::move(testRun))
@@ -18,7 +23,6 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     setWindowTitle("Screen savers");
     list_ = new QListWidget;
     list_->setObjectName("modules");
-    list_->setMaximumWidth(220);
     for (const BundleInfo& module : modules_) {
         auto* item = new QListWidgetItem(QString::fromStdString(module.folderName + "  " + module.version), list_);
         if (!module.problem.empty()) {
@@ -26,6 +30,13 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
             item->setToolTip(QString::fromStdString(module.problem));
         }
     }
+    // As wide as its longest name, room for a scroll bar included, so no name is ever cut.
+    const int namesWidth = list_->sizeHintForColumn(0) + 2 * list_->frameWidth()
+                         + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    list_->setMinimumWidth(namesWidth);
+    list_->setMaximumWidth(std::max(220, namesWidth));
+    auto* random = new QListWidgetItem("Random", list_);
+    random->setToolTip("A module picked at random each time the saver starts");
     previewArea_ = new PreviewArea;
     previewArea_->setObjectName("preview");
     optionsButton_ = new QPushButton("Options…");
@@ -34,14 +45,23 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     testButton_->setObjectName("test");
     status_ = new QLabel;
     status_->setObjectName("status");
+    daemonOptions_ = new DaemonOptions;
+    auto* saveButton = new QPushButton("Save");
+    saveButton->setObjectName("saveDaemon");
+    saveButton->setToolTip("Save the selected module and these options for the daemon");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
     buttons->addWidget(optionsButton_);
     buttons->addWidget(testButton_);
+    auto* daemonButtons = new QHBoxLayout;
+    daemonButtons->addStretch(1);
+    daemonButtons->addWidget(saveButton);
     auto* right = new QVBoxLayout;
     right->addWidget(previewArea_, 1);
     right->addLayout(buttons);
+    right->addWidget(daemonOptions_);
+    right->addLayout(daemonButtons);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(list_);
     layout->addLayout(right, 1);
@@ -49,6 +69,7 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     connect(list_, &QListWidget::currentRowChanged, this, &SettingsWindow::selectModule);
     connect(optionsButton_, &QPushButton::clicked, this, &SettingsWindow::showOptions);
     connect(testButton_, &QPushButton::clicked, this, &SettingsWindow::testModule);
+    connect(saveButton, &QPushButton::clicked, this, &SettingsWindow::saveDaemonOptions);
     connect(&timer_, &QTimer::timeout, this, &SettingsWindow::tick);
     optionsButton_->setEnabled(false);
     testButton_->setEnabled(false);
@@ -81,9 +102,39 @@ void SettingsWindow::selectModule(int index)
         status_->setText(QString::fromStdString(oneLine(modules_[index].problem)));
     } else if (modules_.empty()) {
         status_->setText("No screen savers are installed.");
+    } else if (index == int(modules_.size())) {
+        status_->setText("A module picked at random each time the saver starts.");
     }
     optionsButton_->setEnabled(preview_ && preview_->view().hasConfigureSheet());
     testButton_->setEnabled(preview_ != nullptr);
+}
+
+bool SettingsWindow::selectDaemonModule(const std::string& module)
+{
+    if (module == randomModule) {
+        selectModule(int(modules_.size()));
+        return true;
+    }
+    for (std::size_t i = 0; i < modules_.size(); ++i)
+        if (modules_[i].moduleName == module) {
+            selectModule(int(i));
+            return true;
+        }
+    return false;
+}
+
+const std::string& SettingsWindow::daemonModule() const
+{
+    return daemonOptions_->module();
+}
+
+void SettingsWindow::saveDaemonOptions()
+{
+    const int row = list_->currentRow();
+    const std::string module = row >= 0 && row < int(modules_.size()) ? modules_[std::size_t(row)].moduleName
+                             : row == int(modules_.size())            ? std::string(randomModule)
+                                                                       : daemonOptions_->module();
+    daemonOptions_->save(module);
 }
 
 void SettingsWindow::showOptions()

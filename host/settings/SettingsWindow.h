@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class DaemonOptions;
 class ModulePreview;
 class PreviewArea;
 class QLabel;
@@ -16,7 +17,8 @@ class QListWidget;
 class QPushButton;
 
 // saverhost's settings window: the installed modules, a live preview of the selected one, its
-// options sheet (Options…) and a full-screen test run (Test).
+// options sheet (Options…) and a full-screen test run (Test); and the daemon's options, whose
+// module is the list's selection ("Random" being the last entry), saved with Save.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -26,8 +28,13 @@ public:
     SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
-    // Selects a module by index in the list (skipping nothing): its preview starts.
+    // Selects a module by index in the list (skipping nothing): its preview starts. The index
+    // after the last module is the "Random" entry.
     void selectModule(int index);
+    // Selects the module the daemon shows, by module name or "random"; false when not listed.
+    bool selectDaemonModule(const std::string& module);
+    // The module saved for the daemon.
+    const std::string& daemonModule() const;
     ModulePreview* preview() const { return preview_.get(); }
     PreviewArea* previewArea() const { return previewArea_; }
 
@@ -39,6 +46,7 @@ public:
 private:
     void showOptions();
     void testModule();
+    void saveDaemonOptions();
     void tick();
 
     std::vector<BundleInfo> modules_;
@@ -49,5 +57,6 @@ private:
     QPushButton* optionsButton_;
     QPushButton* testButton_;
     QLabel* status_;
+    DaemonOptions* daemonOptions_;
     QTimer timer_;
 };

@@ -107,6 +107,42 @@ TEST_F(SceneTest, ScatteredFieldFollowsFromTheSeconds)
     }
 }
 
+// The same rules worked out by hand for three stars, so that a misreading the test above shares
+// with the view cannot pass. At 1,000,000,000 s the first two draws are A = 1168042403 and
+// B = 1559023623; in single precision (steps of 128) A = 1168042368 and B = 1559023616.
+//   star 0: A + 0 = 1168042368 = 360 * 3244562 + 48                        -> angle 48
+//   star 1: B / 50 = 31180472.32 -> 31180472; A + that = 1199222840 -> 1199222784
+//           = 360 * 3331174 + 144                                          -> angle 144
+//   star 2: 2B / 50 = 62360944.64 -> 62360944; A + that = 1230403312 -> 1230403328
+//           = 360 * 3417787 + 8                                            -> angle 8
+// (in double precision star 0 would be at 83 and star 1 at 235.46). Each star then draws r, g, b
+// (random() mod 256: 169 105 154, 136 74 170, 113 221 102, ...). The first frame turns each by
+// its speed i / 50 and moves it 0.01 inwards: star 0 crosses the centre, returns at 4.99 and
+// draws the 151st to 153rd numbers after A and B, 714632941 1773499853 974278393 -> 237 205 249.
+TEST_F(SceneTest, HandWorkedStarsAfterTheFirstFrame)
+{
+    storeSetting([](auto& d) { d.setInteger(1, "startMode"); });
+    auto view = startedView(32, 24);
+    view->animateOneFrame();
+
+    struct Worked {
+        int index;
+        float angle, dist;
+        int r, g, b;
+    };
+    const Worked worked[] = {
+        {0, 48.0f, 4.99f, 237, 205, 249},
+        {1, 144.02f, 0.09f, 136, 74, 170},
+        {2, 8.04f, 0.19f, 113, 221, 102},
+    };
+    for (const Worked& w : worked) {
+        const Star& s = view->star[w.index];
+        EXPECT_FLOAT_EQ(s.angle, w.angle) << "star " << w.index;
+        EXPECT_FLOAT_EQ(s.dist, w.dist) << "star " << w.index;
+        EXPECT_EQ((std::array{s.r, s.g, s.b}), (std::array{w.r, w.g, w.b})) << "star " << w.index;
+    }
+}
+
 // Two views set up in the same second see the same star field.
 TEST_F(SceneTest, SameSecondSameField)
 {

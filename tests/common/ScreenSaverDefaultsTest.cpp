@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +99,24 @@ TEST_F(Defaults, ValuesAreWrittenAsTextOnSynchronizeAndReadBack)
     EXPECT_TRUE(logged.empty());
 }
 
+TEST_F(Defaults, ReloadReadsWhatAnotherProcessSavedAndKeepsUnsavedChanges)
+{
+    auto* d = ScreenSaverDefaults::defaultsForModuleWithName("saverhost");
+    writeFile(ini("saverhost"), "[General]\nidleDelay=60\nmodule=crawlgrid\n");
+    d->setObject("pending", "lockCommand");
+    d->reload();
+    EXPECT_EQ(d->integerForKey("idleDelay"), 60);
+    EXPECT_EQ(d->stringForKey("lockCommand"), "pending");
+
+    std::filesystem::remove(ini("saverhost"));
+    std::filesystem::create_directory(ini("saverhost"));  // a folder in the file's place
+    d->reload();
+    EXPECT_FALSE(d->hasKey("idleDelay"));
+    EXPECT_EQ(d->stringForKey("lockCommand"), "pending");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("saverhost.ini"), std::string::npos) << logged[0];
+}
+
 TEST_F(Defaults, AMissingConfigFolderIsMadeOnTheFirstSave)
 {
     ScreenSaverDefaults::setConfigDirectory(dir.file("fresh/.config/saverhost"));
@@ -135,27 +155,145 @@ TEST_F(Defaults, HandEditedNumbersNeverBreakTheReads)
     EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(Defaults, AGarbageFileReadsAsEmptyIsLoggedOnceAndIsReplacedOnlyBySaving)
+TEST_F(Defaults, AFileThatIsNotSettingsIsNeverReplacedAndSaysSoOnce)
 {
     std::string junk = "[General]\nantSize=7\n";
     for (int i = 0; i < 200; ++i)
         junk += char((i * 37 + 11) % 256);
-    for (const std::string& bytes : {junk, std::string("[General\nantSize=7\n")}) {
+    const std::string tooLarge = "[General]\n" + std::string(5 << 20, ';') + "\nantSize=7\n";
+    const std::string notSettings[] = {junk, "[General\nantSize=7\n", "root:x:0:0:root:/root:/bin/sh\nantSize=7\n",
+                                       tooLarge};
+    for (const std::string& bytes : notSettings) {
         logged.clear();
         writeFile(ini(), bytes);
         auto* d = reopen();
         EXPECT_FALSE(d->hasKey("antSize"));
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_NE(logged[0].find(ini()), std::string::npos) << logged[0];
-        EXPECT_TRUE(d->synchronize());  // nothing to save: the file is left alone
+        EXPECT_NE(logged[0].find("saving nothing until it is fixed or removed"), std::string::npos) << logged[0];
+
+        d->setInteger(3, "antSize");  // the module runs on in memory
+        d->setObject("1.0.2", "version");
+        EXPECT_FALSE(d->synchronize());
+        EXPECT_FALSE(d->synchronize());
+        EXPECT_EQ(d->integerForKey("antSize"), 3);
+        EXPECT_NE(d->saveError().find("fix or remove it"), std::string::npos) << d->saveError();
         EXPECT_EQ(readFile(ini()), bytes);
         EXPECT_EQ(logged.size(), 1u);
 
-        d->setInteger(3, "antSize");
-        d->setObject("1.0.2", "version");
+        std::filesystem::remove(ini());  // removed: the next save writes what the store holds
         ASSERT_TRUE(d->synchronize());
         EXPECT_EQ(readFile(ini()), "[General]\nantSize=3\nversion=1.0.2\n");
     }
+}
+
+TEST_F(Defaults, ALinkToAnotherKindOfFileIsNeverWrittenThrough)
+{
+    const std::string other = dir.file("passwd");
+    writeFile(other, "root:x:0:0:root:/root:/bin/sh\n");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    for (const std::string& target : {other, std::string("/dev/zero"), dir.file("fifo"), dir.file("missing")}) {
+        logged.clear();
+        std::filesystem::remove(ini());
+        std::filesystem::create_symlink(target, ini());
+        auto* d = reopen();  // a FIFO or a device is not even opened: nothing blocks or runs away
+        ASSERT_EQ(logged.size(), 1u) << target;
+        d->setObject("1.0.2", "version");
+        EXPECT_FALSE(d->synchronize()) << target;
+        EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+        EXPECT_EQ(std::filesystem::read_symlink(ini()), target);
+        EXPECT_EQ(logged.size(), 1u) << target;
+    }
+    EXPECT_EQ(readFile(other), "root:x:0:0:root:/root:/bin/sh\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"crawlgrid.ini", "fifo", "passwd"}));
+}
+
+TEST_F(Defaults, ALinkToASettingsFileIsWrittenThroughAndStaysALink)
+{
+    TempDir dotfiles;
+    const std::string kept = dotfiles.file("crawlgrid.ini");
+    writeFile(kept, "[General]\nantSize=2\n");
+    chmod(kept.c_str(), 0640);
+    std::filesystem::create_symlink(kept, ini());
+    auto* d = reopen();
+    EXPECT_EQ(d->integerForKey("antSize"), 2);
+    d->setInteger(9, "antSize");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(readFile(kept), "[General]\nantSize=9\n");
+    EXPECT_EQ(std::filesystem::read_symlink(ini()), kept);
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(dotfiles.entries(), std::vector<std::string>{"crawlgrid.ini"});  // no temporary file left
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(Defaults, AFullOrReadOnlyDiskLeavesThePreviousFileByteForByte)
+{
+    // A small file system of the test's own, in a mount namespace that ends with the child.
+    const int status = runInChildProcess(
+        [&] {
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+                return 10;
+            auto* store = reopen();
+            storeFourKeys(store);
+            if (!store->synchronize())
+                return 11;
+            {
+                std::FILE* filler = std::fopen(dir.file("filler").c_str(), "w");
+                const std::string block(4096, 'f');
+                while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+                }
+                std::fclose(filler);
+                truncate(dir.file("filler").c_str(), std::filesystem::file_size(dir.file("filler")) - 4096);
+            }
+            logged.clear();
+            store->setObject(std::string(12000, 'x'), "big");  // a page fits, the rest does not
+            if (store->synchronize() || store->saveError() != "No space left on device")
+                return 12;
+            if (logged.size() != 1 || logged[0].find("No space left on device") == std::string::npos)
+                return 13;
+            if (readFile(ini()) != kStoredText || dir.entries() != std::vector<std::string>{"crawlgrid.ini", "filler"})
+                return 14;
+            std::filesystem::remove(dir.file("filler"));
+            if (mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 15;
+            if (store->synchronize() || store->saveError() != "Read-only file system")
+                return 16;
+            return readFile(ini()) == kStoredText ? 0 : 17;
+        },
+        false);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(Defaults, AConfigFolderThatIsNotUtf8IsUsedExactlyAsNamed)
+{
+    const std::string folder = dir.file("caf\xe9/\xff\xfe");
+    ScreenSaverDefaults::setConfigDirectory(folder);
+    auto* d = reopen();
+    EXPECT_EQ(d->filePath(), folder + "/crawlgrid.ini");
+    d->setObject("1.0.2", "version");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(readFile(folder + "/crawlgrid.ini"), "[General]\nversion=1.0.2\n");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"caf\xe9"});
+    EXPECT_EQ(reopen()->stringForKey("version"), "1.0.2");
+}
+
+TEST_F(Defaults, AHomeThatDoesNotExistIsNotMade)
+{
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+    ScreenSaverDefaults::setConfigDirectory("");
+    setenv("HOME", dir.file("nonexistent").c_str(), 1);
+    unsetenv("SAVERHOST_CONFIG_DIR");
+    unsetenv("XDG_CONFIG_HOME");
+    auto* d = reopen();
+    d->setObject("1.0.2", "version");
+    EXPECT_FALSE(d->synchronize());
+    EXPECT_EQ(d->saveError(), "the home folder " + dir.file("nonexistent") + " does not exist");
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(dir.entries().empty());
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(Defaults, SavingKeepsKeysAnotherProcessWroteMeanwhile)

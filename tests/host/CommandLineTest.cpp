@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -13,6 +15,7 @@ namespace {
 struct BadInput {
     std::vector<std::string> args;  // "OUT" stands for the output folder
     std::string message;            // part of the line on stderr
+    std::map<std::string, std::string> environment = {};  // set for the process (empty: unset)
 };
 
 void expectOneErrorLine(const ProcessResult& result, const std::string& message)
@@ -35,6 +38,8 @@ TEST_P(CommandLineErrors, SayOneLineAndWriteNothing)
     for (const std::string& word : GetParam().args)
         args.push_back(word == "OUT" ? out.str() : word == "FILE" ? plainFile : word);
     HostProcess host;
+    for (const auto& [name, value] : GetParam().environment)
+        host.setEnvironment(name, value);
     expectOneErrorLine(host.run(args), GetParam().message);
     EXPECT_TRUE(out.entries().empty());
     EXPECT_TRUE(config.entries().empty());
@@ -68,11 +73,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "fixture", "--out", "OUT/missing"}, "no such folder"},
         BadInput{{"render", "fixture", "--out", "FILE"}, "is not a folder"},
         BadInput{{"render", "fixture", "--out", "/proc"}, "is not writable"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.avi"}, "unknown video format"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.webm", "--size", "63x48"}, "VP9 needs an even width and height"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.mp4", "--size", "64x47"}, "H.264 needs an even width and height"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.gif", "--fps", "120"}, "GIF shows at most 100 frames a second"},
+        BadInput{{"render", "fixture", "--video", "/nonexistent/v.gif"}, "cannot be written: No such file or directory"},
+        BadInput{{"render", "fixture", "--video", "/proc/v.apng"}, "cannot be written"},
+        BadInput{{"render", "fixture", "--video"}, "--video needs a value"},
         BadInput{{"run", "nosuchsaver", "--window"}, "unknown module \"nosuchsaver\""},
         BadInput{{"run", "fixture", "--window", "--window-id", "0x400001"}, "exclude each other"},
         BadInput{{"run", "fixture", "--window-id", "window"}, "--window-id wants an X11 window id"},
         BadInput{{"run", "fixture", "--window-id", "0"}, "--window-id wants an X11 window id"},
         BadInput{{"run", "fixture", "--fps", "-30"}, "--fps -30 is out of range"},
+        // Displays that are not there: one line, never the toolkit's abort.
+        BadInput{{"run", "fixture", "--window"}, "no display to run on", {{"DISPLAY", ""}}},
+        BadInput{{"run", "fixture", "--window"}, "no display to run on",
+                 {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
+        BadInput{{"run", "fixture", "--window"}, "Wayland display wayland-stale does not answer",
+                 {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
+        // A locker's window is drawn on our own X connection, whatever the toolkit's platform.
+        BadInput{{"run", "fixture", "--window-id", "0x7ffffff"}, "there is no such window",
+                 {{"QT_QPA_PLATFORM", "offscreen"}}},
         BadInput{{"defaults", "frobnicate", "fixture"}, "unknown defaults action"},
         BadInput{{"defaults", "write", "nosuchsaver", "key", "value"}, "unknown module \"nosuchsaver\""},
         BadInput{{"defaults", "write", "fixture", "key"}, "missing VALUE"},
@@ -84,7 +105,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"defaults", "write", "fixture", "key", "-float", "nan"}, "not a finite -float"},
         BadInput{{"defaults", "write", "fixture", "key", "-bool", "maybe"}, "not a -bool value"},
         BadInput{{"defaults", "write", "fixture", "key", "two", "words"}, "unexpected argument \"words\""},
-        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""}),
+        BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""},
+        // A likely typing mistake is named; values outside their range and repeated options are refused.
+        BadInput{{"rnu", "fixture"}, "unknown command \"rnu\"; did you mean \"run\"? (saverhost help lists the commands)"},
+        BadInput{{"help", "rnu"}, "unknown command \"rnu\"; did you mean \"run\"?"},
+        BadInput{{"run", "fixtrue", "--window"}, "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
+        BadInput{{"run", "fixture", "--windw"},
+                 "unknown option --windw; did you mean \"--window\"? (saverhost run --help lists the options)"},
+        BadInput{{"--windw"}, "unknown option --windw (saverhost --help lists the options)"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--every", "0"}, "--every 0 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "1e-300"}, "--fps 1e-300 is out of range (0.1 to 1000)"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "0.09"}, "--fps 0.09 is out of range"},
+        BadInput{{"run", "fixture", "--fps", "1e999"}, "--fps 1e999 is out of range"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "2", "--fps=3"}, "--fps given twice"},
+        BadInput{{"run", "fixture", "--window", "--window"}, "--window given twice"},
+        BadInput{{"list", "--config-dir", "OUT"}, "--config-dir given twice"},
+        // Keys and values that would not read back as given.
+        BadInput{{"defaults", "write", "fixture", "caf\xe9", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "a//b", "value"}, "cannot be stored"},
+        BadInput{{"defaults", "write", "fixture", "key", "\xff\xfe"}, "the value cannot be stored: it is not UTF-8 text"},
+        BadInput{{"defaults", "write", "fixture", "key", "-string", "caf\xe9"}, "it is not UTF-8 text"}),
     [](const testing::TestParamInfo<BadInput>& info) {
         std::string name = std::to_string(info.index);
         for (const std::string& word : info.param.args)
@@ -97,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Bundles broken in the ways a user meets: each is one line and exit status 2.
 struct BrokenBundle {
     std::string name;
-    std::string manifest;  // "" for no manifest.ini
+    std::string manifest;  // "" for no manifest.ini, "FIFO" for a FIFO in its place
     std::string library;   // what to put in the bundle: "fixture", "nofactory", "garbage" or ""
     std::string message;
 };
@@ -110,7 +150,9 @@ TEST_P(BrokenBundles, AreRefusedInOneLine)
     TempDir savers, out;
     const fs::path bundle = savers.path() / "Fixture.saver";
     fs::create_directories(bundle);
-    if (!broken.manifest.empty())
+    if (broken.manifest == "FIFO")
+        ASSERT_EQ(mkfifo((bundle / "manifest.ini").c_str(), 0644), 0);  // opened to read, it would block
+    else if (!broken.manifest.empty())
         writeFile(bundle / "manifest.ini", broken.manifest);
     if (broken.library == "fixture")
         fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
@@ -140,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BrokenBundles,
     testing::Values(
         BrokenBundle{"NoManifest", "", "fixture", "no manifest.ini"},
+        BrokenBundle{"ManifestAFifo", "FIFO", "fixture", "no manifest.ini"},
         BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
         BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
         BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},
@@ -195,6 +238,25 @@ TEST(CommonOptions, VersionAndHelp)
     const ProcessResult renderHelp = host.run({"render", "--help"});
     EXPECT_EQ(renderHelp.status, 0);
     EXPECT_NE(renderHelp.out.find("--every K"), std::string::npos) << renderHelp.out;
+}
+
+TEST(CommonOptions, HelpCommandListsEveryCommandOrOneWithItsDefaults)
+{
+    HostProcess host;
+    const ProcessResult all = host.run({"help"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, host.run({"--help"}).out);
+    EXPECT_NE(all.out.find("help [COMMAND]"), std::string::npos) << all.out;
+
+    const ProcessResult run = host.run({"help", "run"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, host.run({"run", "--help"}).out);
+    for (const char* line : {"usage of saverhost run:", "--fps N ", "0.1 to 1000 (default 30)", "--window-id ID",
+                             "--config-dir DIR"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
+    const ProcessResult render = host.run({"help", "render"});
+    for (const char* line : {"(default 800x600)", "(default 300)", "(default: only the last)"})
+        EXPECT_NE(render.out.find(line), std::string::npos) << line << " in:\n" << render.out;
 }
 
 }  // namespace

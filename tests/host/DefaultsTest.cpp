@@ -1,7 +1,13 @@
 // `saverhost defaults` against the bytes of the module's settings file.
 #include "HostProcess.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -52,6 +58,71 @@ TEST_F(Defaults, ReadOfAnAbsentKeyFailsWithStatusOne)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("fixture has no key \"nothing\""), std::string::npos) << result.err;
+    ASSERT_EQ(defaults({"write", "fixture", "antSize", "3"}).status, 0);
+    EXPECT_NE(defaults({"read", "fixture", "antsise"}).err.find("did you mean \"antSize\"?"), std::string::npos);
+}
+
+TEST_F(Defaults, ReadOfAnEmptyStoreSaysThereAreNoSettingsYet)
+{
+    const ProcessResult result = defaults({"read", "fixture"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "saverhost: fixture has no settings yet (its first run writes them)\n");
+}
+
+// The real modules, which stamp their stores on their first run.
+class FirstRunDefaults : public testing::Test {
+protected:
+    ProcessResult saverhost(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"--config-dir", config.str()});
+        return host.run(args);
+    }
+
+    TempDir config;
+    HostProcess host{BUILD_SAVERS_DIR};
+};
+
+TEST_F(FirstRunDefaults, AValueWrittenBeforeTheFirstRunIsUsedByItAndKept)
+{
+    ASSERT_EQ(saverhost({"defaults", "write", "crawlgrid", "antSize", "-int", "3"}).status, 0);
+    const std::string stored = readFile(config.path() / "crawlgrid.ini");
+    for (const char* line : {"antSize=3\n", "antNumber=2\n", "version=1.0.2\n", "forceDelay=300\n"})
+        EXPECT_NE(stored.find(line), std::string::npos) << line << " in:\n" << stored;
+
+    TempDir out;
+    ASSERT_EQ(saverhost({"render", "crawlgrid", "--size", "120x90", "--frames", "60", "--out", out.str()}).status, 0);
+    EXPECT_EQ(readFile(config.path() / "crawlgrid.ini"), stored);
+    // 3-pixel cells, each painted as a 2x2 square: the third column and row of every cell stay black.
+    const QImage picture(QString::fromStdString((out.path() / "crawlgrid-000059.png").string()));
+    ASSERT_EQ(picture.size(), QSize(120, 90));
+    int painted = 0;
+    for (int row = 0; row < 90; ++row)
+        for (int x = 0; x < 120; ++x)
+            if ((picture.pixel(x, row) & 0xffffff) != 0) {
+                ++painted;
+                const int y = 89 - row;
+                EXPECT_TRUE(x % 3 != 2 && y % 3 != 2) << x << "," << y;
+            }
+    EXPECT_GT(painted, 20);
+}
+
+TEST_F(FirstRunDefaults, AnUnknownKeyIsRefusedWithTheModulesKeysAndWritesNothing)
+{
+    const ProcessResult result = saverhost({"defaults", "write", "crawlgrid", "antSise", "3"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("crawlgrid has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_TRUE(config.entries().empty());
+
+    ASSERT_EQ(saverhost({"defaults", "write", "astrowhirl", "zoom", "-float", "-20"}).status, 0);
+    const std::string stored = readFile(config.path() / "astrowhirl.ini");
+    EXPECT_NE(stored.find("zoom=-20\n"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("version=1.1.2\n"), std::string::npos) << stored;
+    EXPECT_EQ(saverhost({"defaults", "write", "astrowhirl", "Zoom", "-20"}).status, 2);
+    EXPECT_EQ(readFile(config.path() / "astrowhirl.ini"), stored);
 }
 
 TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)
@@ -66,13 +137,91 @@ TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)
     EXPECT_EQ(defaults({"delete", "fixture"}).status, 1);
 }
 
-TEST_F(Defaults, GarbageFileReadsAsEmptyWithoutACrash)
+TEST_F(Defaults, GarbageFileReadsAsEmptyAndIsNeverReplaced)
 {
-    writeFile(config.path() / "fixture.ini", std::string("\0\xff[[=\n=\n\x01garbage", 17));
+    const std::string garbage("\0\xff[[=\n=\n\x01garbage", 17);
+    writeFile(config.path() / "fixture.ini", garbage);
     const ProcessResult result = defaults({"read", "fixture", "antSize"});
     EXPECT_EQ(result.status, 1);
+    const ProcessResult write = defaults({"write", "fixture", "antSize", "-int", "3"});
+    EXPECT_EQ(write.status, 1);
+    EXPECT_NE(write.err.find("fixture.ini: it is not a valid settings file; fix or remove it"), std::string::npos) << write.err;
+    EXPECT_EQ(fileBytes(), garbage);
+    ASSERT_EQ(defaults({"delete", "fixture"}).status, 0);
     EXPECT_EQ(defaults({"write", "fixture", "antSize", "-int", "3"}).status, 0);
     EXPECT_EQ(defaults({"read", "fixture", "antSize"}).out, "3\n");
+}
+
+TEST_F(Defaults, AFullDiskFailsTheWriteAndKeepsTheFile)
+{
+    // A 64 KiB file system of the test's own, full but for one page, in a mount namespace
+    // that ends with the script; the settings file is copied out before it goes.
+    const std::string dir = config.str() + "/small";
+    const std::string script = "mkdir " + shellQuoted(dir) + " && cd " + shellQuoted(dir)
+        + " && mount -t tmpfs -o size=64k tmpfs . && cd . || exit 10\n"
+          "\"$1\" defaults write fixture antSize -int 5 --config-dir . || exit 11\n"
+          "cat /dev/zero > filler 2>/dev/null; truncate -s -4096 filler\n"
+          "\"$1\" defaults write fixture big \"$(head -c 12000 /dev/zero | tr '\\0' x)\" --config-dir .\n"
+          "echo $?; cp fixture.ini ../kept.ini; ls -A";
+    const ProcessResult result = host.runScript("exec unshare --mount sh -c " + shellQuoted(script) + " sh \"$1\"");
+    EXPECT_EQ(result.out, "1\nfiller\nfixture.ini\n") << result.err;
+    EXPECT_NE(result.err.find("saverhost: could not write ./fixture.ini: No space left on device\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(readFile(config.path() / "kept.ini"), "[General]\nantSize=5\n");
+}
+
+TEST_F(Defaults, AFifoOrADeviceAsTheSettingsFileEndsAtOnce)
+{
+    const fs::path ini = config.path() / "fixture.ini";
+    ASSERT_EQ(mkfifo(ini.c_str(), 0644), 0);
+    for (const char* device : {"", "/dev/zero"}) {
+        if (*device) {
+            fs::remove(ini);
+            fs::create_symlink(device, ini);
+        }
+        // Blocking on the FIFO or reading /dev/zero without end would run into the bound.
+        const ProcessResult write = host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", config.str()}, 5000);
+        EXPECT_EQ(write.status, 1) << write.err;
+        EXPECT_NE(write.err.find("fixture.ini: it is not a regular file; fix or remove it"), std::string::npos) << write.err;
+        const ProcessResult read = host.run({"defaults", "read", "fixture", "--config-dir", config.str()}, 5000);
+        EXPECT_NE(read.err.find("saverhost: fixture has no settings yet"), std::string::npos) << read.err;
+    }
+    EXPECT_EQ(fs::read_symlink(ini), "/dev/zero");
+}
+
+TEST_F(Defaults, AConfigFolderThatIsNotUtf8IsUsedExactlyAsNamed)
+{
+    const std::string folder = config.str() + "/caf\xe9\xff";
+    EXPECT_EQ(host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", folder}).status, 0);
+    EXPECT_EQ(readFile(folder + "/fixture.ini"), "[General]\nk=v\n");
+    EXPECT_EQ(config.entries(), std::vector<std::string>{"caf\xe9\xff"});
+    EXPECT_EQ(host.run({"defaults", "read", "fixture", "k", "--config-dir", folder}).out, "v\n");
+}
+
+TEST_F(Defaults, AHomeThatDoesNotExistIsNotMade)
+{
+    host.setEnvironment("HOME", "/nonexistent");
+    host.setEnvironment("XDG_CONFIG_HOME", "");
+    const ProcessResult result = host.run({"defaults", "write", "fixture", "k", "v"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("saverhost: could not write /nonexistent/.config/saverhost/fixture.ini: the home folder "
+                              "/nonexistent does not exist\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists("/nonexistent"));
+}
+
+// Output that cannot be written is a failure of the command that printed it.
+TEST(StandardOutput, AFailedWriteEndsWithOneLineAndStatusOne)
+{
+    TempDir config;
+    HostProcess host;
+    ASSERT_EQ(host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", config.str()}).status, 0);
+    for (const char* command : {"list", "--version", "--help", "defaults read fixture --config-dir ."}) {
+        const ProcessResult result = host.runScript("cd " + shellQuoted(config.str()) + " && \"$1\" " + command + " >/dev/full");
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_EQ(result.err, "saverhost: cannot write standard output: No space left on device\n") << command;
+    }
 }
 
 }  // namespace

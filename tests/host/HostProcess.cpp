@@ -4,7 +4,7 @@ HostProcess::HostProcess(std::string saversPath) : savers_(std::move(saversPath)
 
 HostProcess::~HostProcess() = default;
 
-void HostProcess::start(const std::vector<std::string>& args)
+std::vector<std::string> HostProcess::environment() const
 {
     std::vector<std::string> env;
     for (const std::string& entry : currentEnvironment()) {
@@ -17,16 +17,37 @@ void HostProcess::start(const std::vector<std::string>& args)
         if (name == "LSAN_OPTIONS" && !extraEnvironment_.count(name))
             env.back() += ":print_suppressions=0";
     }
-    env.push_back("HOME=" + home_.str());
-    env.push_back("XDG_CONFIG_HOME=" + home_.str() + "/config");
-    env.push_back("XDG_RUNTIME_DIR=" + home_.str());  // private (0700), as a session's is
-    env.push_back("SAVERHOST_SAVERS=" + savers_);
+    std::map<std::string, std::string> own = {
+        {"HOME", home_.str()},
+        {"XDG_CONFIG_HOME", home_.str() + "/config"},
+        {"XDG_RUNTIME_DIR", home_.str()},  // private (0700), as a session's is
+        {"SAVERHOST_SAVERS", savers_},
+    };
     for (const auto& [name, value] : extraEnvironment_)
+        own[name] = value;
+    for (const auto& [name, value] : own)
         env.push_back(name + "=" + value);
+    return env;
+}
 
-    std::vector<std::string> words{SAVERHOST_BINARY};
+void HostProcess::start(const std::vector<std::string>& args)
+{
+    std::vector<std::string> words;
+    if (!limits_.empty()) {
+        words = {"/usr/bin/prlimit"};
+        words.insert(words.end(), limits_.begin(), limits_.end());
+        words.push_back("--");
+    }
+    words.push_back(SAVERHOST_BINARY);
     words.insert(words.end(), args.begin(), args.end());
-    process_ = std::make_unique<ChildProcess>(std::move(words), std::move(env));
+    process_ = std::make_unique<ChildProcess>(std::move(words), environment());
+}
+
+ProcessResult HostProcess::runScript(const std::string& script, int timeoutMs)
+{
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{"/bin/sh", "-c", script, "sh", SAVERHOST_BINARY},
+                                              environment());
+    return finish(timeoutMs);
 }
 
 void HostProcess::signal(int signal)
@@ -38,6 +59,11 @@ void HostProcess::signal(int signal)
 bool HostProcess::running()
 {
     return process_ && process_->running();
+}
+
+pid_t HostProcess::pid() const
+{
+    return process_ ? process_->pid() : -1;
 }
 
 ProcessResult HostProcess::finish(int timeoutMs)

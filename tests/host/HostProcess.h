@@ -17,9 +17,15 @@ public:
 
     // Sets a variable of the process's environment (DISPLAY of a server of the test's own).
     void setEnvironment(const std::string& name, const std::string& value) { extraEnvironment_[name] = value; }
+    // Runs the process under a resource limit, as prlimit(1) takes it ("--nofile=9").
+    void setLimit(const std::string& prlimitOption) { limits_.push_back(prlimitOption); }
 
     // Runs to completion (killed after `timeoutMs`).
     ProcessResult run(const std::vector<std::string>& args, int timeoutMs = 60000);
+
+    // Runs a /bin/sh script in the same environment, with saverhost's path as "$1" (for
+    // redirections and mounts around it).
+    ProcessResult runScript(const std::string& script, int timeoutMs = 60000);
 
     // Starts in the background; stderr and stdout are collected by finish().
     void start(const std::vector<std::string>& args);
@@ -27,12 +33,14 @@ public:
     // Waits up to `timeoutMs`; on time-out kills the process and reports status -1.
     ProcessResult finish(int timeoutMs);
     bool running();
-    // The running process's id, -1 when there is none.
-    pid_t pid() const { return process_ ? process_->pid() : -1; }
+    pid_t pid() const;
 
 private:
+    std::vector<std::string> environment() const;
+
     std::string savers_;
     std::map<std::string, std::string> extraEnvironment_;
+    std::vector<std::string> limits_;
     TempDir home_;
     std::unique_ptr<ChildProcess> process_;
 };

@@ -43,8 +43,8 @@ protected:
 
 TEST_P(LivePresent, TheWindowShowsExactlyTheViewsPixels)
 {
-    OwnXServer server("1024x768", sharedMemory() ? std::vector<std::string>{}
-                                                 : std::vector<std::string>{"-extension", "MIT-SHM"});
+    OwnXServer server("1024x768", sharedMemory() ? std::vector<std::string>{"-noreset"}
+                                                 : std::vector<std::string>{"-noreset", "-extension", "MIT-SHM"});
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sched.h>
 
 namespace {
 
@@ -70,6 +71,60 @@ TEST(Render, SeedsTheRandomGeneratorOnceBeforeTheView)
         const int expectedX = int(random() % 200);
         EXPECT_EQ(pixelsOf(image, blue), (std::vector<QPoint>{QPoint(expectedX, 29)}));
     }
+}
+
+// The PNG bytes of one short Crawlgrid render, each on a first run of its own.
+std::string crawlgridPicture(const std::vector<std::string>& extra)
+{
+    TempDir out, config;
+    HostProcess host(BUILD_SAVERS_DIR);
+    std::vector<std::string> args = {"render", "crawlgrid", "--size", "120x90", "--frames", "40", "--out", out.str(),
+                                     "--config-dir", config.str()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const ProcessResult result = host.run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return readFile(out.path() / "crawlgrid-000039.png");
+}
+
+TEST(Render, ShowsANewColonyEveryTimeUnlessSeeded)
+{
+    const std::string first = crawlgridPicture({}), second = crawlgridPicture({});
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first, second);
+    const std::string seeded = crawlgridPicture({"--seed", "7"});
+    ASSERT_FALSE(seeded.empty());
+    EXPECT_EQ(seeded, crawlgridPicture({"--seed", "7"}));
+}
+
+// Every file of a Crawlgrid render, written by as many encoders as there are processors, has
+// the bytes of the same render on one processor.
+TEST(Render, ParallelEncodingWritesTheBytesOfAOneProcessorRender)
+{
+    const auto render = [](const TempDir& out) {
+        TempDir config;
+        HostProcess host(BUILD_SAVERS_DIR);
+        const ProcessResult result = host.run({"render", "crawlgrid", "--size", "640x400", "--frames", "90", "--every",
+                                               "1", "--seed", "7", "--out", out.str(), "--config-dir", config.str()});
+        EXPECT_EQ(result.status, 0) << result.err;
+    };
+    TempDir parallel, single;
+    render(parallel);
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the render inherits it
+    render(single);
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+
+    ASSERT_EQ(parallel.entries().size(), 90u);
+    EXPECT_EQ(parallel.entries(), single.entries());
+    for (const std::string& name : parallel.entries())
+        EXPECT_EQ(readFile(parallel.path() / name), readFile(single.path() / name)) << name;
 }
 
 TEST(Render, ProgressGoesNowhereWhenStderrIsNotATerminal)

@@ -1,6 +1,6 @@
 // `saverhost run` on a real X server (Xvfb under ./test.sh): a window that ends on a key, and a
 // screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
-// a full-screen run on two monitors.
+// full-screen runs on monitors side by side, mirrored, spanning, overlapping, plugged in and out.
 #include "HostProcess.h"
 #include "OwnXServer.h"
 
@@ -10,14 +10,21 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -69,8 +76,7 @@ class RunOnDisplay : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
         // The saver, xdotool and this process all talk to the test's own server.
         setenv("DISPLAY", server_.display().c_str(), 1);
         display = XOpenDisplay(nullptr);
@@ -108,6 +114,20 @@ protected:
                 redPixels += (XGetPixel(image, x, y) & 0xffffff) == 0xff0000;
         XDestroyImage(image);
         return redPixels == 16;
+    }
+
+    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
+    int redSquareX(Window window, int height)
+    {
+        XImage* image = XGetImage(display, window, 0, height - 12, 1024, 1, AllPlanes, ZPixmap);
+        if (!image)
+            return -1;
+        int found = -1;
+        for (int x = 0; x < image->width && found < 0; ++x)
+            if ((XGetPixel(image, x, 0) & 0xffffff) == 0xff0000)
+                found = x;
+        XDestroyImage(image);
+        return found;
     }
 
     static std::string hex(Window window)
@@ -153,6 +173,81 @@ TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
+}
+
+// Lockers own the window tree they hand over: no window-manager message may come from inside
+// it, and SIGUSR1 (their "the screen was reset") must not end the saver.
+TEST_F(RunOnDisplay, LockerWindowGetsNoWindowManagerMessageAndOutlivesSigusr1)
+{
+    // Standing in for a window manager, this connection is sent every _NET_WM_STATE request.
+    XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask | SubstructureNotifyMask);
+    const Window locker = makeLockerWindow(1024, 90);
+    HostProcess host;
+    host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
+    ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); })) << "nothing drawn into the window";
+
+    host.signal(SIGUSR1);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(host.running()) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(locker, 90);
+    EXPECT_TRUE(eventually([&] { return redSquareX(locker, 90) != x; }, 3s)) << "the saver stopped drawing";
+
+    XSync(display, False);
+    XEvent event;
+    std::string messages;
+    while (XCheckTypedEvent(display, ClientMessage, &event)) {
+        char* name = XGetAtomName(display, event.xclient.message_type);
+        messages += std::string(name ? name : "?") + " ";
+        XFree(name);
+    }
+    EXPECT_EQ(messages, "");
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XDestroyWindow(display, locker);
+}
+
+// The real locker, with a two-line wrapper as the README gives it.
+TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
+{
+    TempDir scripts;
+    const std::string pidFile = scripts.str() + "/saver.pid";
+    const std::string wrapper = scripts.str() + "/saverhost-fixture";
+    writeFile(wrapper, "#!/bin/sh\necho $$ > " + shellQuoted(pidFile) + "\nSAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR
+                           " exec " SAVERHOST_BINARY " run fixture --window-id \"$XSCREENSAVER_WINDOW\" --config-dir "
+                           + shellQuoted(config.str()) + "\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    std::vector<std::string> environment = currentEnvironment();
+    environment.push_back("XSECURELOCK_SAVER=" + wrapper);
+    ChildProcess locker({"/usr/bin/xsecurelock"}, environment);
+
+    const Window root = DefaultRootWindow(display);
+    ASSERT_TRUE(eventually([&] { return redSquareX(root, 768) >= 0; }, 20s)) << "no saver drawing under xsecurelock";
+    const pid_t saver = pid_t(std::stol(readFile(pidFile)));
+    ASSERT_EQ(kill(saver, SIGUSR1), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(kill(saver, 0), 0) << "SIGUSR1 ended the saver";
+    const int x = redSquareX(root, 768);
+    EXPECT_TRUE(eventually([&] { return redSquareX(root, 768) != x; }, 3s)) << "the saver stopped drawing";
+    EXPECT_EQ(std::stol(readFile(pidFile)), saver) << "the saver was restarted";
+
+    locker.signal(SIGTERM);
+    const ProcessResult result = locker.finish(10000);
+    EXPECT_EQ(result.err.find("ClientMessage"), std::string::npos) << result.err;
+}
+
+TEST_F(RunOnDisplay, SettingsWindowEndsCleanlyOnSigtermAndSigint)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        HostProcess host;
+        host.start({"settings", "--config-dir", config.str()});
+        ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'Screen savers'").out.empty(); }))
+            << "no settings window appeared";
+        host.signal(signal);
+        const ProcessResult result = host.finish(3000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(eventually([] { return runShell("xdotool search --name 'Screen savers'").out.empty(); }, 2s));
+    }
 }
 
 TEST_F(RunOnDisplay, OneViewUnitIsOneDevicePixelAtAScaleFactor)
@@ -204,10 +299,12 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
 {
     const Window locker = makeLockerWindow(160, 120);
     HostProcess host(BUILD_SAVERS_DIR);
-    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
-    // The view clears its GL window (the black lasts a frame or two, too short to catch for
-    // sure), then draws stars on the black.
-    EXPECT_TRUE(eventually([&] { return starsOnBlack(display, locker, 160, 120); })) << "no stars drawn";
+    // One frame a second, so that the black before the first frame lasts long enough to be seen
+    // on a loaded machine.
+    host.start({"run", "astrowhirl", "--window-id", hex(locker), "--fps", "1", "--config-dir", config.str()});
+    // First black (the view clears its GL window), then stars.
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) == 0; }));
+    EXPECT_TRUE(eventually([&] { return litPixels(display, locker, {0, 0, 160, 120}) > 20; })) << "no stars drawn";
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -230,8 +327,8 @@ int rasteriserThreads(pid_t pid)
 // otherwise: a small window's frames need one, and a count the user set stays.
 TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
 {
-    const Window locker = makeLockerWindow(160, 120);
     for (const std::string userCount : {"", "3"}) {
+        const Window locker = makeLockerWindow(160, 120);  // white again
         HostProcess host(BUILD_SAVERS_DIR);
         host.setEnvironment("LP_NUM_THREADS", userCount);  // empty: not set
         host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
@@ -239,8 +336,8 @@ TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
         EXPECT_EQ(rasteriserThreads(host.pid()), userCount.empty() ? 1 : 3);
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
+        XDestroyWindow(display, locker);
     }
-    XDestroyWindow(display, locker);
 }
 
 TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
@@ -269,22 +366,144 @@ TEST_F(RunOnDisplay, WindowIdNamingNoWindowIsBadInput)
     EXPECT_TRUE(config.entries().empty());
 }
 
+// A session bus that takes every connection and never says a word: its socket listens, and
+// nobody accepts.
+class SilentBus {
+public:
+    SilentBus() : path_((folder_.path() / "bus").string())
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+        fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+                     && listen(fd_, 64) == 0;
+    }
+    ~SilentBus()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    bool listening() const { return listening_; }
+    std::string address() const { return "unix:path=" + path_; }
+
+private:
+    TempDir folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool listening_ = false;
+};
+
+// The sanitizers' runtime tests memory through a pipe before it checks a virtual call: without
+// a descriptor of its own left it takes every such call for a fault and ends the process.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int sanitizerDescriptors = 1;
+#else
+constexpr int sanitizerDescriptors = 0;
+#endif
+
+// A screen locker stops its saver with a signal, whatever the saver waits for.
+TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
+{
+    struct Case {
+        const char* what;
+        int signal;
+        std::map<std::string, std::string> environment;
+        std::string limit;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, {}, ""},
+        {"SIGINT", SIGINT, {}, ""},
+        {"SIGHUP", SIGHUP, {}, ""},
+        // Asked for by the user, the accessibility bridge blocks the main thread on the bus.
+        {"SIGTERM to an accessible run", SIGTERM, {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}, ""},
+        // The toolkit waits for a reply it has no descriptor left to receive.
+        {"SIGTERM with 9 file descriptors", SIGTERM, {}, "--nofile=" + std::to_string(9 + sanitizerDescriptors)},
+    };
+    SilentBus bus;
+    ASSERT_TRUE(bus.listening());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostProcess host;
+        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        for (const auto& [name, value] : c.environment)
+            host.setEnvironment(name, value);
+        if (!c.limit.empty())
+            host.setLimit(c.limit);
+        host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        const auto sent = std::chrono::steady_clock::now();
+        host.signal(c.signal);
+        const ProcessResult result = host.finish(5000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        // One second, and a half more for a loaded machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, 1500ms);
+    }
+}
+
+// Xvfb resets when its last client leaves, and -terminate makes that reset its end: a start
+// that leaves the server without a client for an instant cannot go unnoticed.
+TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
+{
+    OwnXServer server("800x600", {"-terminate"});
+    ASSERT_FALSE(server.display().empty()) << server.problem();
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    // No client of the test's own meanwhile: it would hold the server up.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    EXPECT_FALSE(runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").out.empty());
+    host.signal(SIGTERM);
+    const ProcessResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+// A display that lets the host's own check in and then turns the toolkit away: one line.
+TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
+{
+    OwnXServer server("800x600", {"-noreset", "-maxclients", "64"});
+    ASSERT_FALSE(server.display().empty()) << server.problem();
+    // Every place taken but one: the check gets that, the toolkit none.
+    std::vector<Display*> clients;
+    while (Display* client = XOpenDisplay(server.display().c_str()))
+        clients.push_back(client);
+    ASSERT_GT(clients.size(), 1u);
+    XCloseDisplay(clients.back());
+    clients.pop_back();
+    XSync(clients.front(), False);
+    std::this_thread::sleep_for(200ms);
+
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    const ProcessResult result = host.run({"run", "fixture", "--window", "--config-dir", config.str()}, 20000);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.rfind("saverhost: cannot start on display " + server.display() + " (", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (Display* client : clients)
+        XCloseDisplay(client);
+}
+
 }  // namespace
 
-// An X server of the test's own with two monitors side by side (RandR monitors, as a desktop
-// with two screens reports them), so that the shared display of the other tests stays as it is.
-class TwoMonitors : public testing::Test {
+// An X server of the test's own whose monitors a test sets (RandR monitors, as a desktop with
+// several screens reports them), so that the shared display of the other tests stays as it is.
+class Monitors : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (server_.display().empty())
-            GTEST_SKIP() << "Xvfb did not start";
+        ASSERT_FALSE(server_.display().empty()) << "no X server for the test: " << server_.problem();
+        // A saver's window may go between listing the windows and asking about one; Xlib's own
+        // handler would end the test program for that.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         displayName = server_.display();
-        const std::string xrandr = "DISPLAY=" + displayName + " xrandr ";
-        for (const char* monitor : {"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"}) {
-            const ProcessResult setMonitor = runShell(xrandr + "--setmonitor " + monitor);
-            ASSERT_EQ(setMonitor.status, 0) << setMonitor.err;
-        }
         display = XOpenDisplay(displayName.c_str());
         ASSERT_NE(display, nullptr);
     }
@@ -293,6 +512,66 @@ protected:
     {
         if (display)
             XCloseDisplay(display);
+    }
+
+    void xrandr(const std::string& arguments)
+    {
+        const ProcessResult result = runShell("DISPLAY=" + displayName + " xrandr " + arguments);
+        ASSERT_EQ(result.status, 0) << arguments << ": " << result.err;
+    }
+
+    // Monitors as `xrandr --setmonitor` takes them ("NAME W/mmxH/mm+X+Y OUTPUT"); the one given
+    // the server's output "screen" is made the primary one.
+    void setMonitors(const std::vector<std::string>& monitors)
+    {
+        for (const std::string& monitor : monitors)
+            xrandr("--setmonitor " + monitor);
+        xrandr("--output screen --primary");
+    }
+
+    // The root shows through wherever no view covers it, in a colour the savers never draw.
+    void paintRoot()
+    {
+        const Window root = DefaultRootWindow(display);
+        XSetWindowBackground(display, root, 0x3366cc);
+        XClearWindow(display, root);
+        XSync(display, False);
+    }
+
+    // The saver's mapped windows, bottom of the stack first.
+    std::vector<MonitorArea> saverWindows(const std::string& module)
+    {
+        std::vector<MonitorArea> found;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return found;
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            XWindowAttributes attributes;
+            if (XFetchName(display, children[i], &name) && name) {
+                if (name == "saverhost: " + module && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable)
+                    found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    int lit(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area); }
+
+    // Astrowhirl's settings with "main screen only" on or off.
+    void storeMainScreenOnly(HostProcess& host, bool on)
+    {
+        for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
+                                               std::vector<std::string>{"mainScreenOnly", "-bool", on ? "true" : "false"}}) {
+            write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
+            write.insert(write.end(), {"--config-dir", config.str()});
+            ASSERT_EQ(host.run(write).status, 0);
+        }
     }
 
     // Red pixels of the fixture's square in the band 8 pixels above the bottom of a monitor.
@@ -318,6 +597,17 @@ private:
     OwnXServer server_{"1440x600"};
 };
 
+// Two monitors side by side.
+class TwoMonitors : public Monitors {
+protected:
+    void SetUp() override
+    {
+        Monitors::SetUp();
+        if (!HasFatalFailure())
+            setMonitors({"LEFT 800/211x600/158+0+0 screen", "RIGHT 640/169x480/127+800+0 none"});
+    }
+};
+
 TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
 {
     HostProcess host;
@@ -336,17 +626,148 @@ TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
 {
     HostProcess host(BUILD_SAVERS_DIR);
     host.setEnvironment("DISPLAY", displayName);
-    for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
-                                           std::vector<std::string>{"mainScreenOnly", "-bool", "true"}}) {
-        write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
-        write.insert(write.end(), {"--config-dir", config.str()});
-        ASSERT_EQ(host.run(write).status, 0);
-    }
+    storeMainScreenOnly(host, true);
+    paintRoot();
+    const MonitorArea right{800, 0, 640, 480};
+    ASSERT_EQ(lit(right), right.width * right.height);
+
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    const Window root = DefaultRootWindow(display);
-    EXPECT_TRUE(eventually([&] { return litPixels(display, root, {0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the second monitor is not covered in black";
     std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(litPixels(display, root, {800, 0, 640, 480}), 0);
+    EXPECT_EQ(lit(right), 0);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+// A laptop mirrored to a projector: two monitors of one geometry, the second one main. One view,
+// the main screen's, shows the stars, whether or not they are for the main screen only.
+TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
+{
+    setMonitors({"COPY 800/211x600/158+0+0 none", "MAIN 800/211x600/158+0+0 screen"});
+    for (bool mainScreenOnly : {true, false}) {
+        SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("DISPLAY", displayName);
+        storeMainScreenOnly(host, mainScreenOnly);
+        host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars";
+        std::this_thread::sleep_for(500ms);
+        const std::vector<MonitorArea> windows = saverWindows("astrowhirl");
+        EXPECT_EQ(windows.size(), 1u);
+        EXPECT_GT(lit({0, 0, 800, 600}), 20) << "the stars went";
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
+// A server that reports its whole screen as a monitor beside the two halves it is made of, the
+// whole one main: the halves get the views, the left one (at the main screen's corner) is main.
+TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
+{
+    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen"});
+    const MonitorArea left{0, 0, 720, 600}, right{720, 0, 720, 600};
+    for (bool mainScreenOnly : {true, false}) {
+        SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        paintRoot();
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("DISPLAY", displayName);
+        storeMainScreenOnly(host, mainScreenOnly);
+        host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return lit(left) > 20; })) << "no stars on the left half";
+        if (mainScreenOnly) {
+            EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the right half is not black";
+        } else {
+            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+        }
+        std::this_thread::sleep_for(500ms);
+        std::vector<MonitorArea> windows = saverWindows("astrowhirl");
+        ASSERT_EQ(windows.size(), 2u);
+        std::sort(windows.begin(), windows.end(), [](MonitorArea a, MonitorArea b) { return a.x < b.x; });
+        EXPECT_EQ((std::vector<int>{windows[0].x, windows[0].width, windows[1].x, windows[1].width}),
+                  (std::vector<int>{0, 720, 720, 720}));
+        EXPECT_EQ(lit(right) == 0, mainScreenOnly);
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
+// Monitors that overlap in part each keep their view; the main one lies on top.
+TEST_F(Monitors, PartlyOverlappingMonitorsStackTheMainViewOnTop)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 none", "RIGHT 800/211x600/158+640+0 screen"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; }));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<MonitorArea> windows = saverWindows("fixture");
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows.back().x, 640) << "the main view is not on top";
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+// A monitor plugged in while the saver runs gets a view at its size; one removed loses it.
+TEST_F(Monitors, ViewsFollowMonitorsPluggedInAndRemoved)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 screen"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    host.start({"run", "fixture", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; }));
+
+    xrandr("--setmonitor RIGHT 640/169x480/127+800+0 none");
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; })) << "no view for the new monitor";
+    EXPECT_TRUE(eventually([&] { return redPixelsAboveBottomOf({800, 0, 640, 480}) == 16; }))
+        << "the new view does not draw at the monitor's size";
+
+    xrandr("--delmonitor RIGHT");
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; })) << "the view of the removed monitor stayed";
+    EXPECT_TRUE(host.running());
+    EXPECT_EQ(redPixelsAboveBottomOf({0, 0, 800, 600}), 16);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
+TEST_F(Monitors, ListSaysWhichScreensGetViews)
+{
+    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen",
+                 "COPY 720/190x600/158+720+0 none"});
+    HostProcess host;
+    host.setEnvironment("DISPLAY", displayName);
+    const ProcessResult list = host.run({"list", "--verbose"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const std::string screens = list.out.substr(list.out.find("\nscreen ") + 1);
+    EXPECT_EQ(screens, "screen  geometry       view\n"
+                       "ALL     1440x600+0+0   none (covered by other screens)\n"
+                       "LEFT    720x600+0+0    main view\n"
+                       "RIGHT   720x600+720+0  view\n"
+                       "COPY    720x600+720+0  none (same area as RIGHT)\n");
+}
+
+// When the main monitor goes and one inside another comes, that other one becomes main and its
+// view, black until then, starts over with the stars.
+TEST_F(Monitors, MainScreenOnlyFollowsTheMainScreen)
+{
+    setMonitors({"LEFT 800/211x600/158+0+0 none", "MAIN 640/169x480/127+800+0 screen"});
+    const MonitorArea left{0, 0, 800, 600}, right{800, 0, 640, 480};
+    HostProcess host(BUILD_SAVERS_DIR);
+    host.setEnvironment("DISPLAY", displayName);
+    storeMainScreenOnly(host, true);
+    paintRoot();
+    host.start({"run", "astrowhirl", "--config-dir", config.str()});
+    EXPECT_TRUE(eventually([&] { return lit(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
+
+    // A new name: Qt misses a monitor set again under its old name when both changes reach it
+    // at once.
+    xrandr("--delmonitor MAIN");
+    xrandr("--setmonitor INNER 320/85x240/63+100+100 screen");
+    EXPECT_TRUE(eventually([&] { return lit(left) > 20 && lit(right) == right.width * right.height; }))
+        << "left " << lit(left) << ", right " << lit(right);
+    EXPECT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(saverWindows("astrowhirl").size(), 1u);
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }

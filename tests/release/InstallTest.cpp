@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -55,7 +56,7 @@ ProcessResult InstallTest::installed;
 
 TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
-    for (const char* file : {"bin/saverhost", "lib/libsaverkit.so",
+    for (const char* file : {"bin/saverhost", "lib/saverhost/libsaverkit.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
                              "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
                              "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
@@ -64,8 +65,11 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
                              "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
                              "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga",
                              "share/applications/saverhost.desktop", "share/man/man1/saverhost.1.gz",
-                             "share/doc/saverhost/README.md"})
+                             "share/doc/saverhost/README.md", "share/doc/saverhost/copyright",
+                             "share/doc/saverhost/changelog.Debian.gz"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
+    // The kit is the host's own, not a library for everyone.
+    EXPECT_FALSE(fs::exists(prefix() / "lib/libsaverkit.so"));
     EXPECT_TRUE(fs::is_directory(savers() / "AstrowhirlImages"));
     EXPECT_TRUE(fs::is_empty(savers() / "AstrowhirlImages"));
 }
@@ -81,7 +85,7 @@ TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
     EXPECT_EQ(list.out.find(SAVER_BUILD_DIR), std::string::npos) << list.out;
 }
 
-TEST_F(InstallTest, ProgramAndBundlesLinkTheInstalledSaverkit)
+TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateSaverkitThroughRunpath)
 {
     for (const fs::path& binary : {prefix() / "bin/saverhost", savers() / "Crawlgrid.saver/libCrawlgrid.so",
                                   savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
@@ -92,7 +96,10 @@ TEST_F(InstallTest, ProgramAndBundlesLinkTheInstalledSaverkit)
         ASSERT_NE(start, std::string::npos) << binary << ":\n" << ldd.out;
         const auto from = start + arrow.size();
         const fs::path found = ldd.out.substr(from, ldd.out.find(" (", from) - from);
-        EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/libsaverkit.so")) << binary;
+        EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/saverhost/libsaverkit.so")) << binary;
+        const ProcessResult dynamic = runShell("readelf -d " + shellQuoted(binary.string()), scratch->path());
+        EXPECT_NE(dynamic.out.find("(RUNPATH)            Library runpath: [$ORIGIN/"), std::string::npos)
+            << binary << ":\n" << dynamic.out;
     }
 }
 
@@ -113,24 +120,55 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
     const std::string entry = readFile(prefix() / "share/applications/saverhost.desktop");
     EXPECT_NE(entry.find("\nExec=saverhost settings\n"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
-    if (runShell("command -v desktop-file-validate", scratch->path()).status == 0) {
-        const ProcessResult valid =
-            runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
-                  scratch->path());
-        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
-        EXPECT_EQ(valid.out, "");
-    }
+    ASSERT_EQ(runShell("command -v desktop-file-validate", scratch->path()).status, 0)
+        << "desktop-file-validate is missing; scripts/install-deps.sh --test installs desktop-file-utils";
+    const ProcessResult valid =
+        runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
+                 scratch->path());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out, "");
+}
+
+TEST_F(InstallTest, CopyrightFileIsMachineReadableAndChangelogIsGzipped)
+{
+    const std::string copyright = readFile(prefix() / "share/doc/saverhost/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos) << copyright;
+    const ProcessResult changelog =
+        runShell("gzip -dc " + shellQuoted((prefix() / "share/doc/saverhost/changelog.Debian.gz").string()), scratch->path());
+    EXPECT_EQ(changelog.status, 0) << changelog.err;
+    EXPECT_EQ(changelog.out.rfind("saverhost (1.0.0-1) ", 0), 0u) << changelog.out;
+}
+
+TEST_F(InstallTest, TheDaemonHasAUserUnitAndAnAutostartEntry)
+{
+    const std::string unit = readFile(prefix() / "lib/systemd/user/saverhost.service");
+    EXPECT_NE(unit.find("\nExecStart=/usr/bin/saverhost daemon\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nWantedBy=graphical-session.target\n"), std::string::npos) << unit;
+    const fs::path autostart = prefix() / "share/saverhost/autostart/saverhost-daemon.desktop";
+    EXPECT_NE(readFile(autostart).find("\nExec=saverhost daemon\n"), std::string::npos);
+    const ProcessResult valid = runShell("desktop-file-validate " + shellQuoted(autostart.string()), scratch->path());
+    EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+    EXPECT_EQ(valid.out, "");
 }
 
 TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
 {
     const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
-                                       " | groff -man -Tutf8 -ww -P-cbou",
+                                       " | groff -man -Tascii -ww -P-cbou",
                                    scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
-    for (const char* word : {"saverhost list", "--window-id", "defaults write", "SAVERHOST_SAVERS"})
+    for (const char* word : {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
+                             "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so",
+                             "saverhost daemon", "idleDelay", "saverhost.service"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
+    // A terminal without a UTF-8 locale shows only ASCII.
+    const ProcessResult source =
+        runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()), scratch->path());
+    const auto foreign = std::find_if(source.out.begin(), source.out.end(), [](char c) { return c < 0; });
+    EXPECT_EQ(foreign, source.out.end()) << source.out.substr(foreign - source.out.begin(), 40);
 }
 
 }  // namespace

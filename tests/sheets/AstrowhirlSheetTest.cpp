@@ -80,6 +80,26 @@ TEST_F(AstrowhirlSheet, ShowsTheFirstRunSettingsAndAnEmptyVersionMessage)
     EXPECT_EQ(text(sheet, "IBUpdatesInfo"), "");
 }
 
+TEST_F(AstrowhirlSheet, NamesEverySettingOnceBesideItsControlsAtAFixedSize)
+{
+    start();
+    Window* sheet = openSheet();
+    EXPECT_TRUE(hasFixedSize(sheet));
+    int zoomLabels = 0, tiltLabels = 0;
+    for (const auto& [label, outlets] : formRows(sheet)) {
+        zoomLabels += label.find("Zoom") != std::string::npos || label.find("Distance") != std::string::npos;
+        tiltLabels += label.find("Tilt") != std::string::npos;
+        if (outlets.contains("IBzoom") || outlets.contains("IBzoomField")) {
+            EXPECT_EQ(label, "Zoom") << outlets.join(", ").toStdString();
+        }
+        if (outlets.contains("IBtilt") || outlets.contains("IBtiltField")) {
+            EXPECT_EQ(label, "Tilt (degrees)") << outlets.join(", ").toStdString();
+        }
+    }
+    EXPECT_EQ(zoomLabels, 1);
+    EXPECT_EQ(tiltLabels, 1);
+}
+
 TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
 {
     storeCurrentSettings();

@@ -1,23 +1,31 @@
 #include "LocalHttpServer.h"
+#include "LocalHttpsServer.h"
 #include "Process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
-// saverhost with these words, the version database at `url`, on this build's bundles; stdout
-// and stderr together in `out`.
-ProcessResult saverhost(const std::string& words, const std::string& url)
+// saverhost with these words, the version database at `url`, on this build's bundles, with
+// `environment` ("NAME=value ...") added.
+ProcessResult saverhost(const std::string& words, const std::string& url, const std::string& environment = "")
 {
-    return runShell("SAVERHOST_VERSION_URL=" + shellQuoted(url) + " SAVERHOST_SAVERS=" +
-                    shellQuoted(SAVER_BUNDLE_BUILD_DIR) + " " + shellQuoted(SAVERHOST_BINARY) + " " + words + " 2>&1");
+    return runShell("env -u SSL_CERT_FILE -u SSL_CERT_DIR " + environment + " SAVERHOST_VERSION_URL=" + shellQuoted(url) +
+                    " SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLE_BUILD_DIR) + " " + shellQuoted(SAVERHOST_BINARY) +
+                    " " + words);
 }
 
-ProcessResult checkUpdates(const std::string& module, const std::string& url)
+ProcessResult checkUpdates(const std::string& module, const std::string& url, const std::string& environment = "")
 {
-    return saverhost("check-updates " + module, url);
+    return saverhost("check-updates " + module, url, environment);
+}
+
+std::string triedLine(const std::string& url)
+{
+    return "saverhost: version database " + url + "\n";
 }
 
 std::string database(const char* crawlgrid)
@@ -32,6 +40,7 @@ TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
         LocalHttpServer server(LocalHttpServer::document(database("1.0.2")));
         const ProcessResult run = checkUpdates("crawlgrid", server.url());
         EXPECT_EQ(run.out, "You're up-to-date\n");
+        EXPECT_EQ(run.err, triedLine(server.url()));
         EXPECT_EQ(run.status, 0);
     }
     {
@@ -44,6 +53,29 @@ TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
     const ProcessResult refused = checkUpdates("astrowhirl", closed);
     EXPECT_EQ(refused.out, "Couldn't connect to version database, sorry\n");
     EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind(triedLine(closed) + "saverhost: ", 0), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("onnect"), std::string::npos) << refused.err;
+}
+
+// Over https: the private authority trusted through SSL_CERT_FILE, and without it the reason.
+TEST(CheckUpdatesCommand, SaysWhyAnHttpsDatabaseIsNotTrusted)
+{
+    const TestCertificates certificates;
+    const LocalHttpsServer server = LocalHttpsServer::document(
+        certificates.certificate("trusted"), certificates.key(),
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>astrowhirl</key><string>1.1.2</string></dict></plist>");
+    const ProcessResult trusted =
+        checkUpdates("astrowhirl", server.url(), "SSL_CERT_FILE=" + shellQuoted(certificates.authority()));
+    EXPECT_EQ(trusted.out, "You're up-to-date\n") << trusted.err;
+    EXPECT_EQ(trusted.status, 0);
+
+    const ProcessResult untrusted = checkUpdates("astrowhirl", server.url());
+    EXPECT_EQ(untrusted.out, "Couldn't connect to version database, sorry\n");
+    EXPECT_EQ(untrusted.status, 1);
+    const std::string reason = untrusted.err.substr(std::min(untrusted.err.size(), triedLine(server.url()).size()));
+    EXPECT_EQ(untrusted.err, triedLine(server.url()) + reason);
+    EXPECT_EQ(reason.rfind("saverhost: SSL certificate problem: ", 0), 0u) << untrusted.err;
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
 }
 
 TEST(SettingsCommands, UnknownModuleIsBadInput)
@@ -52,7 +84,7 @@ TEST(SettingsCommands, UnknownModuleIsBadInput)
                               "settings crawlgrid astrowhirl"}) {
         const ProcessResult run = saverhost(words, "http://127.0.0.1:1/saversVersions.plist");
         EXPECT_EQ(run.status, 2) << words;
-        EXPECT_NE(run.out.find("saverhost: "), std::string::npos) << words << ": " << run.out;
+        EXPECT_NE(run.err.find("saverhost: "), std::string::npos) << words << ": " << run.err;
     }
 }
 

@@ -67,6 +67,7 @@ TEST_F(CrawlgridSheet, ShowsTheSettingsTheFirstRunUses)
     EXPECT_FALSE(widget(sheet, "IBendColor")->isEnabled());
     EXPECT_TRUE(checked(sheet, "IBtorusMode"));
     EXPECT_EQ(view->configureSheet(), sheet) << "loaded once per view";
+    EXPECT_TRUE(hasFixedSize(sheet));
 }
 
 TEST_F(CrawlgridSheet, RunTimeIsShownInWholeMinutesAndStoredBackInSeconds)
@@ -102,6 +103,53 @@ TEST_F(CrawlgridSheet, ColourWellsFollowTheRampModeAndAreReadBackEvenWhenDisable
     EXPECT_EQ(ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid")->floatForKey("startColor.hue"), 0.123456f);
 }
 
+// The pixels of a colour well as the user sees it.
+QImage wellPixels(Window* sheet, const char* name)
+{
+    QWidget* well = widget(sheet, name);
+    return well ? well->grab().toImage() : QImage();
+}
+
+QRgb centreOf(const QImage& image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2) & 0xffffff;
+}
+
+TEST_F(CrawlgridSheet, ColourWellsShowTheirColourDimmedWhenDisabledTheSameAtEveryOpening)
+{
+    Crawlgrid& v = viewWith({{"colorMode", 1}, {"antSize", 3}, {"antNumber", 4}, {"colorNumber", 12}});
+    v.startColor = HSBColor{0.0f, 1.0f, 1.0f};  // red
+    v.endColor = HSBColor{0.0f, 1.0f, 1.0f};
+    Window* sheet = openSheet();
+    Application::sheetWidget(sheet)->show();
+
+    const QRgb dimmed = centreOf(wellPixels(sheet, "IBstartColor"));
+    // Still red, at half strength over a light face: neither the colour itself, nor grey, nor darker.
+    EXPECT_EQ(qGreen(dimmed), qBlue(dimmed)) << std::hex << dimmed;
+    EXPECT_GT(qRed(dimmed) - qGreen(dimmed), 64) << std::hex << dimmed;
+    EXPECT_LT(qRed(dimmed) - qGreen(dimmed), 192) << std::hex << dimmed;
+    EXPECT_GT(qGreen(dimmed), 64) << std::hex << dimmed;
+    const QImage disabled = wellPixels(sheet, "IBstartColor");
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        view->configureSheet();
+        EXPECT_EQ(wellPixels(sheet, "IBstartColor"), disabled);
+        EXPECT_EQ(wellPixels(sheet, "IBendColor"), disabled);
+    }
+
+    choose(sheet, "IBcolorMode", 3);
+    const QImage enabled = wellPixels(sheet, "IBstartColor");
+    EXPECT_EQ(centreOf(enabled), 0xff0000u);
+    EXPECT_EQ(wellPixels(sheet, "IBendColor"), enabled);
+    // The frame around the swatch is the same in both states.
+    for (QPoint edge : {QPoint(0, enabled.height() / 2), QPoint(enabled.width() / 2, 0),
+                        QPoint(enabled.width() - 1, enabled.height() / 2)})
+        EXPECT_EQ(enabled.pixel(edge), disabled.pixel(edge)) << edge.x() << "," << edge.y();
+    choose(sheet, "IBcolorMode", 2);
+    EXPECT_EQ(wellPixels(sheet, "IBstartColor"), disabled);
+    EXPECT_EQ(wellPixels(sheet, "IBendColor"), disabled);
+}
+
 TEST_F(CrawlgridSheet, ColourPickedAsRedGivesHueSaturationAndBrightness)
 {
     viewWith({{"colorMode", 3}, {"antSize", 3}, {"antNumber", 4}, {"colorNumber", 12}});
@@ -109,6 +157,7 @@ TEST_F(CrawlgridSheet, ColourPickedAsRedGivesHueSaturationAndBrightness)
     click(sheet, "IBendColor");
     auto* chooser = Application::sheetWidget(sheet)->findChild<QColorDialog*>();
     ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->windowTitle().toStdString(), "Choose a colour") << "the sheets' spelling";
     chooser->setCurrentColor(QColor::fromRgb(0, 0, 255));
     chooser->accept();
     click(sheet, "saveButton");

@@ -1,16 +1,22 @@
 #include "SheetTest.h"
 
 #include "BundleLoader.h"
+#include "OwnXServer.h"
+#include "daemon/DisplayClaim.h"
+#include "daemon/XConnection.h"
 #include "settings/ModulePreview.h"
 #include "settings/PreviewArea.h"
 #include "settings/SettingsWindow.h"
 
 #include "ScreenSaverView.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -107,11 +113,85 @@ TEST_F(SettingsWindowTest, OptionsShowsTheSheetOnTheWindowAndSavingAppliesToTheP
     EXPECT_EQ(text(sheet, "IBantSizeField"), "9");
 }
 
+TEST_F(SettingsWindowTest, AtItsSmallestEveryModuleNameShowsWhole)
+{
+    window->resize(1, 1);
+    QCoreApplication::processEvents();
+    auto* list = window->findChild<QListWidget*>("modules");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 0);
+    for (int i = 0; i < list->count(); ++i) {
+        const QString name = list->item(i)->text();
+        EXPECT_GE(list->viewport()->width(), list->fontMetrics().horizontalAdvance(name) + 2 * 2) << name.toStdString();
+    }
+}
+
 TEST_F(SettingsWindowTest, TestRunsTheSelectedModule)
 {
     window->selectModule(indexOf("astrowhirl"));
     QTest::mouseClick(button("test"), Qt::LeftButton);
     EXPECT_EQ(tested, std::vector<std::string>{"astrowhirl"});
+}
+
+TEST_F(SettingsWindowTest, SavesTheDaemonsOptionsWithTheListsSelectionAsItsModule)
+{
+    auto* list = window->findChild<QListWidget*>("modules");
+    ASSERT_EQ(list->count(), int(modules.size()) + 1);
+    EXPECT_EQ(list->item(list->count() - 1)->text(), "Random");
+    window->selectModule(indexOf("astrowhirl"));
+    window->findChild<QSpinBox*>("startAfter")->setValue(5);
+    window->findChild<QSpinBox*>("lockAfter")->setValue(2);
+    QLineEdit* command = window->findChild<QLineEdit*>("lockCommand");
+    command->selectAll();
+    QTest::keyClicks(command, "loginctl lock-session");
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_EQ(storeFile("saverhost"), "[General]\nblankDelay=0\nidleDelay=300\nlockCommand=loginctl lock-session\n"
+                                      "lockDelay=120\nmodule=astrowhirl\n");
+
+    window->selectModule(list->count() - 1);
+    EXPECT_EQ(window->preview(), nullptr);
+    EXPECT_FALSE(button("test")->isEnabled());
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_NE(storeFile("saverhost").find("\nmodule=random\n"), std::string::npos);
+}
+
+TEST_F(SettingsWindowTest, ShowsTheStoredOptionsAndKeepsSecondsThatWereNotTouched)
+{
+    writeFile(configDir.file("saverhost.ini"), "[General]\nidleDelay=90\nblankDelay=600\nmodule=crawlgrid\n");
+    window = std::make_unique<SettingsWindow>(modules, nullptr);
+    EXPECT_TRUE(window->selectDaemonModule(window->daemonModule()));
+    ASSERT_NE(window->preview(), nullptr);
+    EXPECT_EQ(window->preview()->info().moduleName, "crawlgrid");
+    EXPECT_EQ(window->findChild<QSpinBox*>("startAfter")->value(), 2);  // 90 s shows as 2 minutes
+    EXPECT_EQ(window->findChild<QSpinBox*>("blankAfter")->value(), 10);
+    EXPECT_EQ(window->findChild<QSpinBox*>("lockAfter")->text(), "Never");
+    window->findChild<QSpinBox*>("blankAfter")->setValue(0);
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_EQ(storeFile("saverhost"),
+              "[General]\nblankDelay=0\nidleDelay=90\nlockCommand=\nlockDelay=-1\nmodule=crawlgrid\n");
+}
+
+TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisDisplay)
+{
+    OwnXServer server("320x240");
+    ASSERT_FALSE(server.display().empty());
+    const std::string previous = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    {
+        window = std::make_unique<SettingsWindow>(modules, nullptr);
+        auto* state = window->findChild<QLabel*>("daemonState");
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->text().startsWith("No saverhost daemon runs on this display")) << state->text().toStdString();
+        XConnection connection;
+        DisplayClaim claim(connection, false);
+        QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+        EXPECT_EQ(state->text().toStdString(), "A saverhost daemon runs on this display (PID " + std::to_string(getpid())
+                                                   + ") and follows these settings.");
+    }
+    if (previous.empty())
+        unsetenv("DISPLAY");
+    else
+        setenv("DISPLAY", previous.c_str(), 1);
 }
 
 }

@@ -1,3 +1,4 @@
+#include "Bundle.h"
 #include "Log.h"
 #include "sheet/SheetOwner.h"
 #include "sheet/TextField.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,6 +88,17 @@ TEST_F(SheetLoading, AnythingMissingConnectsNothingAndSaysWhat)
         EXPECT_EQ(owner.box, nullptr) << "nothing connected when something is missing";
         EXPECT_EQ(logged, std::vector<std::string>{c.line});
     }
+}
+
+TEST_F(SheetLoading, AnInterfaceFileThatIsNotARegularFileIsNotOpened)
+{
+    const std::string fifo = Bundle::bundleForClass(typeid(Owner)).resourcePath() + "/Fifo.ui";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);  // opened to read, it would block for good
+    Owner owner("IBantSizeField");
+    EXPECT_EQ(loadNibNamed("Fifo", owner), nullptr);
+    unlink(fifo.c_str());
+    EXPECT_EQ(logged, std::vector<std::string>{"options sheet Fifo: " + fifo + " is not a regular file"});
 }
 
 }

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -76,6 +77,43 @@ inline void choose(Window* sheet, const char* name, int index)
     QTest::keyClick(box, Qt::Key_Home);
     for (int i = 0; i < index; ++i)
         QTest::keyClick(box, Qt::Key_Down);
+}
+
+// The sheet on screen at the size it settles to can be neither stretched nor shrunk.
+inline bool hasFixedSize(Window* sheet)
+{
+    QWidget* root = Application::sheetWidget(sheet);
+    root->show();
+    QCoreApplication::processEvents();
+    return !root->minimumSize().isEmpty() && root->minimumSize() == root->maximumSize() && root->size() == root->minimumSize();
+}
+
+// The labels of the sheet's settings form, row by row, each with the outlets of its row.
+inline std::vector<std::pair<std::string, QStringList>> formRows(Window* sheet)
+{
+    std::vector<std::pair<std::string, QStringList>> rows;
+    auto* form = Application::sheetWidget(sheet)->findChild<QFormLayout*>("settingsForm");
+    EXPECT_NE(form, nullptr);
+    for (int row = 0; form && row < form->rowCount(); ++row) {
+        QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+        QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+        auto* text = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+        QStringList outlets;
+        std::vector<QLayoutItem*> items{field};
+        while (!items.empty()) {
+            QLayoutItem* item = items.back();
+            items.pop_back();
+            if (!item)
+                continue;
+            if (item->widget())
+                outlets << item->widget()->objectName();
+            if (QLayout* inner = item->layout())
+                for (int i = 0; i < inner->count(); ++i)
+                    items.push_back(inner->itemAt(i));
+        }
+        rows.emplace_back(text ? text->text().toStdString() : "", outlets);
+    }
+    return rows;
 }
 
 }  // namespace sheetui

@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "LocalHttpsServer.h"
 #include "TempDir.h"
 #include "TestName.h"
 
@@ -52,10 +53,25 @@ std::string redirectTo(const std::string& location)
     return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
 }
 
-class ScopedVersionURL {
+// Sets (or, given null, unsets) an environment variable for the scope, then restores it.
+class ScopedVariable {
 public:
-    explicit ScopedVersionURL(const std::string& url) { setenv("SAVERHOST_VERSION_URL", url.c_str(), 1); }
-    ~ScopedVersionURL() { unsetenv("SAVERHOST_VERSION_URL"); }
+    ScopedVariable(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class ScopedVersionURL : public ScopedVariable {
+public:
+    explicit ScopedVersionURL(const std::string& url) : ScopedVariable("SAVERHOST_VERSION_URL", url.c_str()) {}
 };
 
 std::string checkAgainst(LocalHttpServer::Handler handler, const char* module, const char* version,
@@ -147,19 +163,121 @@ TEST(VersionCheck, FollowsARedirectToTheDatabase)
     EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), ok);
 }
 
+// A name that cannot resolve, reached through a proxy that answers for it.
+TEST(VersionCheck, GoesThroughTheProxyOfTheEnvironment)
+{
+    LocalHttpServer proxy(S::document(publishedDatabase()));
+    ScopedVariable viaProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str());
+    ScopedVariable noExceptions("no_proxy", nullptr), noExceptionsEither("NO_PROXY", nullptr);
+    ScopedVersionURL url("http://savers.invalid/saversVersions.plist");
+    const VersionCheck::Outcome outcome = VersionCheck::check("crawlgrid", "1.0.2");
+    EXPECT_EQ(outcome.message, ok) << outcome.failure;
+}
+
 TEST(VersionCheck, ClosedPortCannotConnect)
 {
     ScopedVersionURL url("http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist");
     EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), failed);
 }
 
-TEST(VersionCheck, AddressesItCannotFetchFail)
+TEST(VersionCheck, AddressesItCannotFetchFailWithAReason)
 {
-    for (const char* address : {"", "https://127.0.0.1/saversVersions.plist", "ftp://127.0.0.1/x",
-                                "http://127.0.0.1:99999/saversVersions.plist", "http://user@127.0.0.1/x",
-                                "http://127.0.0.1/a b", "http://127.0.0.1/x\r\nX-Injected: 1"}) {
-        EXPECT_FALSE(httpGet(address).has_value()) << address;
+    for (const char* address :
+         {"", "ftp://127.0.0.1/saversVersions.plist", "gopher://127.0.0.1/x", "http:///saversVersions.plist",
+          "https:///saversVersions.plist", "127.0.0.1:1/saversVersions.plist",
+          "http://127.0.0.1:99999/saversVersions.plist", "http://127.0.0.1/a b",
+          "http://127.0.0.1/x\r\nX-Injected: 1"}) {
+        const HttpResult result = httpGet(address);
+        EXPECT_FALSE(result.body.has_value()) << address;
+        EXPECT_FALSE(result.failure.empty()) << address;
+        EXPECT_EQ(result.failure.find('\n'), std::string::npos) << result.failure;
     }
+}
+
+// A real database on disk: only the scheme stands in the way.
+TEST(VersionCheck, FileAddressIsRefused)
+{
+    const TempDir folder;
+    writeFile(folder.file("saversVersions.plist"), publishedDatabase());
+    ScopedVersionURL url("file://" + folder.file("saversVersions.plist"));
+    const VersionCheck::Outcome outcome = VersionCheck::check("crawlgrid", "1.0.2");
+    EXPECT_EQ(outcome.message, failed);
+    EXPECT_NE(outcome.failure.find("file"), std::string::npos) << outcome.failure;
+}
+
+TEST(VersionCheck, ShownAddressHidesItsPassword)
+{
+    EXPECT_EQ(displayedURL("https://reader:s3cret@db.example/saversVersions.plist"),
+              "https://reader:***@db.example/saversVersions.plist");
+    EXPECT_EQ(displayedURL("http://db.example/saversVersions.plist"), "http://db.example/saversVersions.plist");
+    EXPECT_EQ(displayedURL("http://db.example/\x1b[2Jx"), "http://db.example/ [2Jx");
+}
+
+// https against a certificate authority made for the suite, as a private one would be trusted.
+class VersionCheckOverHttps : public testing::Test {
+protected:
+    static void SetUpTestSuite() { certificates = new TestCertificates; }
+    static void TearDownTestSuite()
+    {
+        delete certificates;
+        certificates = nullptr;
+    }
+
+    static VersionCheck::Outcome checkAt(const std::string& url)
+    {
+        ScopedVersionURL address(url);
+        return VersionCheck::check("crawlgrid", "1.0.2");
+    }
+    static LocalHttpsServer serving(const std::string& kind)
+    {
+        return LocalHttpsServer::document(certificates->certificate(kind), certificates->key(), publishedDatabase());
+    }
+
+    static TestCertificates* certificates;
+};
+
+TestCertificates* VersionCheckOverHttps::certificates = nullptr;
+
+TEST_F(VersionCheckOverHttps, TrustsTheAuthorityInSslCertFileOrSslCertDir)
+{
+    const LocalHttpsServer server = serving("trusted");
+    {
+        ScopedVariable file("SSL_CERT_FILE", certificates->authority().c_str());
+        EXPECT_EQ(checkAt(server.url()).message, ok) << checkAt(server.url()).failure;
+    }
+    ScopedVariable file("SSL_CERT_FILE", nullptr);
+    ScopedVariable dir("SSL_CERT_DIR", certificates->authorityFolder().c_str());
+    EXPECT_EQ(checkAt(server.url()).message, ok) << checkAt(server.url()).failure;
+}
+
+TEST_F(VersionCheckOverHttps, CertificatesItCannotTrustFail)
+{
+    struct Refusal {
+        const char* certificate;
+        bool authorityTrusted;
+        const char* reason;
+    };
+    for (const Refusal& r : {Refusal{"trusted", false, "certificate"}, Refusal{"self-signed", true, "self-signed"},
+                             Refusal{"expired", true, "expired"}, Refusal{"wrong-host", true, "127.0.0.1"}}) {
+        const LocalHttpsServer server = serving(r.certificate);
+        ScopedVariable file("SSL_CERT_FILE", r.authorityTrusted ? certificates->authority().c_str() : nullptr);
+        ScopedVariable dir("SSL_CERT_DIR", nullptr);
+        const VersionCheck::Outcome outcome = checkAt(server.url());
+        EXPECT_EQ(outcome.message, failed) << r.certificate;
+        EXPECT_NE(outcome.failure.find(r.reason), std::string::npos) << r.certificate << ": " << outcome.failure;
+    }
+}
+
+TEST_F(VersionCheckOverHttps, NeverFollowsARedirectDownToHttp)
+{
+    LocalHttpServer plain(S::document(publishedDatabase()));
+    const LocalHttpsServer server = LocalHttpsServer::redirect(certificates->certificate("trusted"),
+                                                               certificates->key(), plain.url());
+    ScopedVariable file("SSL_CERT_FILE", certificates->authority().c_str());
+    const VersionCheck::Outcome outcome = checkAt(server.url());
+    EXPECT_EQ(outcome.message, failed);
+    EXPECT_NE(outcome.failure.find("http"), std::string::npos) << outcome.failure;
+    EXPECT_EQ(checkAt(plain.url()).message, ok);  // the target itself is fine
 }
 
 // Holds the connection open without a word until the test ends.
@@ -174,7 +292,9 @@ TEST(VersionCheck, SilentServerEndsAtTheTimeOut)
     LocalHttpServer server(silent);
     ScopedVersionURL url(server.url());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(VersionCheck::checkUpdates("crawlgrid", "1.0.2"), failed);
+    const VersionCheck::Outcome outcome = VersionCheck::check("crawlgrid", "1.0.2");
+    EXPECT_EQ(outcome.message, failed);
+    EXPECT_NE(outcome.failure.find("imed out"), std::string::npos) << outcome.failure;
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, std::chrono::milliseconds(4900));
     EXPECT_LT(waited, std::chrono::seconds(15));
@@ -191,7 +311,7 @@ TEST(VersionCheck, TricklingServerEndsAtTheOverallTimeOut)
     HttpLimits limits;
     limits.timeout = std::chrono::milliseconds(1000);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(httpGet(server.url(), limits).has_value());
+    EXPECT_FALSE(httpGet(server.url(), limits).body.has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 

@@ -13,8 +13,8 @@ struct ProcessResult {
     std::string err;
 };
 
-// A program run with stdin from /dev/null and its stdout and stderr collected. Killed if it
-// still runs when this goes.
+// A program run with stdin from /dev/null, its stdout and stderr collected and no other file
+// descriptor of ours. Killed if it still runs when this goes.
 class ChildProcess {
 public:
     // `words[0]` is the program's path; `environment` is all it gets ("NAME=value" entries).

@@ -50,7 +50,8 @@ void finishRun(EraserFunction eraser, ViewSize size)
     }
 }
 
-// Times only calls that neither set up a run nor complete it: the steady frames of a run.
+// Times only calls that neither set up a run nor complete it, with the host taking the frame's
+// damage: the steady frames of a run.
 void middleFrames(benchmark::State& state, EraserFunction eraser, ViewSize size)
 {
     Screen screen(size);
@@ -61,8 +62,8 @@ void middleFrames(benchmark::State& state, EraserFunction eraser, ViewSize size)
         for (;;) {
             const auto start = std::chrono::steady_clock::now();
             const int result = eraser(size.width, size.height);
+            screen.canvas.takeDamage();  // part of the frame, as in the baselines
             const auto end = std::chrono::steady_clock::now();
-            screen.canvas.takeDamage();
             const bool setUp = nextSetsUp;
             nextSetsUp = result == 0;
             if (!setUp && result != 0) {

@@ -136,6 +136,37 @@ TEST_F(LogLines, PathCrossesFromNinetyToTenPercentThroughRed)
     EXPECT_LT(t.entries[first - 1].hue, 0.1f);
 }
 
+// A short path worked out by hand. Points (hue, saturation, brightness) P0 (0.9, 0.2, 1),
+// P1 (0.2, 0.6, 1), P2 (0.9, 0.6, 1):
+//   P0 -> P1: hue distance 0.7, the short way 0.3, upwards through 1.0; saturation +0.4;
+//             length sqrt(0.09 + 0.16) = 0.5
+//   P1 -> P2: hue distance 0.7, the short way 0.3, downwards through 0.0; length 0.3
+//   P2 -> P0: saturation -0.4; length 0.4
+// Total 1.2; of 10 colours the segments get 10 * 0.5 / 1.2 = 4.17 -> 4, 2.5 -> 2 and 3.33 -> 3,
+// 9 in all, so the count falls to 9 and entry 9 stays zero. Steps: hue 0.3 / 4 = 0.075 and
+// saturation 0.1; hue 0.3 / 2 = 0.15 down; saturation -0.4 / 3.
+TEST_F(LogLines, ShortPathWorkedOutByHand)
+{
+    Table t;
+    int count = 10;
+    const HSBColor points[] = {hsb(0.9f, 0.2f, 1), hsb(0.2f, 0.6f, 1), hsb(0.9f, 0.6f, 1)};
+    make_color_path(3, points, t.entries.data(), &count);
+    EXPECT_EQ(count, 9);
+    const HSBColor expected[] = {
+        hsb(0.9f, 0.2f, 1), hsb(0.975f, 0.3f, 1), hsb(0.05f, 0.4f, 1), hsb(0.125f, 0.5f, 1),  // 1.05 and 1.125 wrap
+        hsb(0.2f, 0.6f, 1), hsb(0.05f, 0.6f, 1),
+        hsb(0.9f, 0.6f, 1), hsb(0.9f, 0.6f - 0.4f / 3, 1), hsb(0.9f, 0.6f - 0.8f / 3, 1),
+        hsb(0, 0, 0),
+    };
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_NEAR(t.entries[k].hue, expected[k].hue, 1e-6) << k;
+        EXPECT_NEAR(t.entries[k].saturation, expected[k].saturation, 1e-6) << k;
+        EXPECT_NEAR(t.entries[k].brightness, expected[k].brightness, 1e-6) << k;
+    }
+    EXPECT_EQ(t.entries[10], Table::marker);
+    EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(LogLines, TwoEqualThirdsOfTwoColoursGiveNothingAndBringTheCountToZero)
 {
     Table t;

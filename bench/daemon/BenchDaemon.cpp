@@ -1,0 +1,322 @@
+// The daemon against a bare X client that waits for the same server events and maps or unmaps
+// plain windows, each on an Xvfb of its own with two monitors of 640 x 480:
+//   - CPU time while waiting for idleness, over 20 seconds (a third of a minute: the share of a
+//     core does not change with the span, and the whole benchmark stays short);
+//   - from the server's idle event (forced, so it comes at a known instant) to Crawlgrid's
+//     first frame on every monitor, against the bare client's windows up on every monitor;
+//   - from a synthetic key press (XTest) to the desktop back on every monitor.
+// Times are the medians of a few rounds; the ratios divide the daemon's by the bare client's.
+#include "BenchRatio.h"
+#include "OwnSessionBus.h"
+#include "OwnXServer.h"
+#include "Process.h"
+#include "TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr unsigned long desktopColour = 0x123456;
+struct Monitor {
+    int x, y, width, height;
+};
+const Monitor monitors[] = {{0, 0, 640, 480}, {640, 0, 640, 480}};
+
+// An Xvfb with two monitors and a desktop window in an unusual colour, watched through a
+// connection of the benchmark's own.
+struct Stage {
+    Stage()
+    {
+        if (server.display().empty() || bus.address().empty())
+            throw std::runtime_error("Xvfb or dbus-daemon did not start");
+        setenv("DISPLAY", server.display().c_str(), 1);
+        for (const char* m : {"LEFT 640/169x480/127+0+0 screen", "RIGHT 640/169x480/127+640+0 none"})
+            if (runShell(std::string("xrandr --setmonitor ") + m).status != 0)
+                throw std::runtime_error("xrandr --setmonitor failed");
+        display = XOpenDisplay(nullptr);
+        const int screen = DefaultScreen(display);
+        const Window desktop = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 1280, 480, 0,
+                                                   desktopColour, desktopColour);
+        XMapWindow(display, desktop);
+        XSync(display, False);
+    }
+    ~Stage() { XCloseDisplay(display); }
+
+    // Every monitor shows something other than the desktop: `drawn` also wants a pixel that is
+    // neither black nor the desktop's (a saver's frame), else black or anything will do.
+    bool covered(bool drawn)
+    {
+        for (const Monitor& m : monitors) {
+            XImage* image = XGetImage(display, DefaultRootWindow(display), m.x, m.y, unsigned(m.width),
+                                      unsigned(m.height), AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            bool desktop = false, frame = false;
+            for (int y = 0; y < m.height && !desktop; ++y)
+                for (int x = 0; x < m.width; ++x) {
+                    const unsigned long p = XGetPixel(image, x, y) & 0xffffff;
+                    desktop |= p == desktopColour;
+                    frame |= p != 0 && p != desktopColour;
+                }
+            XDestroyImage(image);
+            if (desktop || (drawn && !frame))
+                return false;
+        }
+        return true;
+    }
+    bool uncovered()
+    {
+        for (const Monitor& m : monitors) {
+            XImage* image = XGetImage(display, DefaultRootWindow(display), m.x, m.y, unsigned(m.width),
+                                      unsigned(m.height), AllPlanes, ZPixmap);
+            if (!image)
+                return false;
+            bool other = false;
+            for (int y = 0; y < m.height && !other; ++y)
+                for (int x = 0; x < m.width; ++x)
+                    other |= (XGetPixel(image, x, y) & 0xffffff) != desktopColour;
+            XDestroyImage(image);
+            if (other)
+                return false;
+        }
+        return true;
+    }
+
+    // The server's idle event, now.
+    void becomeIdle()
+    {
+        XForceScreenSaver(display, ScreenSaverActive);
+        XFlush(display);
+    }
+    void pressKey()
+    {
+        const KeyCode space = XKeysymToKeycode(display, XK_space);
+        XTestFakeKeyEvent(display, space, True, 0);
+        XTestFakeKeyEvent(display, space, False, 0);
+        XFlush(display);
+    }
+
+    OwnXServer server{"1280x480"};
+    OwnSessionBus bus;
+    TempDir config;
+    Display* display = nullptr;
+};
+
+template <typename Condition>
+double secondsUntil(Clock::time_point start, Condition condition, std::chrono::seconds limit = 20s)
+{
+    while (!condition()) {
+        if (Clock::now() - start > limit)
+            throw std::runtime_error("timed out");
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Nanoseconds on a CPU of every thread of a process so far.
+double cpuNanoseconds(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    double total = 0;
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+            double ns = 0;
+            if (stat >> ns)
+                total += ns;
+        }
+        closedir(dir);
+    }
+    return total;
+}
+
+std::unique_ptr<ChildProcess> startDaemon(Stage& stage, const std::string& settings)
+{
+    writeFile(stage.config.file("saverhost.ini"), "[General]\nmodule=crawlgrid\n" + settings);
+    std::vector<std::string> env = currentEnvironment();
+    env.push_back("SAVERHOST_SAVERS=" SAVER_BUNDLES);
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + stage.bus.address());
+    auto daemon = std::make_unique<ChildProcess>(
+        std::vector<std::string>{SAVERHOST_BINARY, "--config-dir", stage.config.str(), "daemon"}, env);
+    std::this_thread::sleep_for(2s);  // past start-up
+    return daemon;
+}
+
+// A bare client: told of idleness and of input by the server, it maps or unmaps one plain
+// window per monitor.
+struct BareClient {
+    BareClient()
+    {
+        display = XOpenDisplay(nullptr);
+        int error = 0;
+        XScreenSaverQueryExtension(display, &eventBase, &error);
+        XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
+        XSetScreenSaver(display, 600, 0, DontPreferBlanking, DontAllowExposures);
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = 0;
+        for (const Monitor& m : monitors)
+            windows.push_back(XCreateWindow(display, DefaultRootWindow(display), m.x, m.y, unsigned(m.width),
+                                            unsigned(m.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                            CWOverrideRedirect | CWBackPixel, &attributes));
+        XSync(display, False);
+    }
+    ~BareClient() { XCloseDisplay(display); }
+
+    // Waits for the server's next notice and maps (idle) or unmaps (input) the windows.
+    void answerOne()
+    {
+        XEvent event;
+        do
+            XNextEvent(display, &event);
+        while (event.type != eventBase + ScreenSaverNotify);
+        const bool on = reinterpret_cast<XScreenSaverNotifyEvent&>(event).state == ScreenSaverOn;
+        for (Window w : windows)
+            on ? XMapRaised(display, w) : XUnmapWindow(display, w);
+        XFlush(display);
+    }
+
+    Display* display = nullptr;
+    int eventBase = 0;
+    std::vector<Window> windows;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds of: the idle event until the screen is covered (by a saver's frame when `drawn`), a
+// pause, then a key press until the desktop is back. `answer` runs after each event sent, for
+// a client that must read it.
+void coverAndUncover(benchmark::State& state, Stage& stage, bool drawn, bool timeTheKey,
+                     const std::function<void()>& answer, const std::string& figure)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        stage.becomeIdle();
+        answer();
+        const double up = secondsUntil(start, [&] { return stage.covered(drawn); });
+        std::this_thread::sleep_for(500ms);
+        start = Clock::now();
+        stage.pressKey();
+        answer();
+        const double gone = secondsUntil(start, [&] { return stage.uncovered(); });
+        times.push_back(timeTheKey ? gone : up);
+        state.SetIterationTime(times.back());
+        std::this_thread::sleep_for(500ms);
+    }
+    bench::reportFigure(figure, 1000 * median(times));
+}
+
+void BM_DaemonIdleToFirstFrame(benchmark::State& state)
+{
+    Stage stage;
+    auto daemon = startDaemon(stage, "idleDelay=600\n");
+    coverAndUncover(state, stage, true, false, [] {},
+                    "daemon: idle event to Crawlgrid's first frame on both monitors, ms (median)");
+}
+
+void BM_BareClientIdleToWindows(benchmark::State& state)
+{
+    Stage stage;
+    BareClient client;
+    coverAndUncover(state, stage, false, false, [&] { client.answerOne(); },
+                    "bare X client: idle event to its windows on both monitors, ms (median)");
+}
+
+void BM_DaemonKeyToDesktop(benchmark::State& state)
+{
+    Stage stage;
+    auto daemon = startDaemon(stage, "idleDelay=600\n");
+    coverAndUncover(state, stage, true, true, [] {}, "daemon: key press to the desktop back, ms (median)");
+}
+
+void BM_BareClientKeyToDesktop(benchmark::State& state)
+{
+    Stage stage;
+    BareClient client;
+    coverAndUncover(state, stage, false, true, [&] { client.answerOne(); },
+                    "bare X client: key press to the desktop back, ms (median)");
+}
+
+// CPU while nothing happens: the daemon waiting for idleness against a bare client blocked on
+// the same server notice, side by side on one server, over the same 20 seconds.
+void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
+{
+    Stage stage;
+    std::unique_ptr<ChildProcess> daemon;
+    pid_t bare = -1;
+    if (daemonItself) {
+        daemon = startDaemon(stage, "idleDelay=600\n");
+    } else {
+        bare = fork();
+        if (bare == 0) {
+            BareClient client;
+            for (;;)
+                client.answerOne();
+        }
+        std::this_thread::sleep_for(2s);
+    }
+    const pid_t pid = daemonItself ? daemon->pid() : bare;
+    double share = 0;
+    for (auto _ : state) {
+        const double before = cpuNanoseconds(pid);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(20s);
+        const double cpu = (cpuNanoseconds(pid) - before) / 1e9;
+        share = 100 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
+        // At least a microsecond, so that a ratio to it is a number.
+        state.SetIterationTime(std::max(cpu, 1e-6));
+    }
+    if (bare > 0) {
+        kill(bare, SIGKILL);
+        waitpid(bare, nullptr, 0);
+    }
+    bench::reportFigure(std::string(daemonItself ? "daemon" : "bare X client")
+                            + " waiting 20 s for idleness, CPU % of one core",
+                        share);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DaemonIdleToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClientIdleToWindows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClientKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaitingCpu, daemon, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WaitingCpu, bare, false)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+SAVER_BENCH_RATIO("daemon vs bare X client: idle event to the screen covered (daemon: Crawlgrid's first frame)",
+                  "BM_DaemonIdleToFirstFrame/iterations:5/manual_time",
+                  "BM_BareClientIdleToWindows/iterations:5/manual_time");
+SAVER_BENCH_RATIO("daemon vs bare X client: key press to the desktop back", "BM_DaemonKeyToDesktop/iterations:5/manual_time",
+                  "BM_BareClientKeyToDesktop/iterations:5/manual_time");
+SAVER_BENCH_RATIO("daemon vs bare X client: CPU while waiting 20 s", "BM_WaitingCpu/daemon/iterations:1/manual_time",
+                  "BM_WaitingCpu/bare/iterations:1/manual_time");

@@ -1,0 +1,116 @@
+// `render --every 1` at 1920 x 1080: frames drawn and written as PNG files per second, through
+// the render's writer (encoders on worker threads), against drawing and saving each frame with
+// Qt's PNG writer on one thread. Also the size of the files against Qt's.
+#include "BenchRatio.h"
+#include "TempDir.h"
+#include "BundleLoader.h"
+#include "FrameDriver.h"
+#include "PngEncoder.h"
+#include "PngWriter.h"
+#include "ViewImage.h"
+#include "common/ScreenSaverDefaults.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int width = 1920, height = 1080;
+constexpr int framesPerRender = 30;
+
+// A Crawlgrid colony of forty ants on 4-pixel cells, a minute into its run: a picture like the
+// README's, drawn on for every frame measured.
+struct Stage {
+    Stage()
+    {
+        ScreenSaverDefaults::setConfigDirectory(configDir.str());
+        ScreenSaverDefaults* settings = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
+        settings->setObject("1.0.2", "version");
+        settings->setInteger(4, "antSize");
+        settings->setInteger(40, "antNumber");
+        settings->setBool(false, "antsCentered");
+        settings->setInteger(2, "colorMode");
+        settings->setInteger(12, "colorNumber");
+        settings->setBool(true, "torusMode");
+        settings->synchronize();
+        srandom(3);
+        bundle = std::make_unique<LoadedBundle>(findBundle("crawlgrid"));
+        driver = std::make_unique<FrameDriver>(*bundle, makeRect(0, 0, width, height), false, nullptr);
+        driver->start();
+        for (int i = 0; i < 1800; ++i)
+            driver->tick();
+    }
+
+    std::string file(int frame) const { return out.file("crawlgrid-" + std::to_string(frame) + ".png"); }
+
+    TempDir configDir, out;
+    std::unique_ptr<LoadedBundle> bundle;
+    std::unique_ptr<FrameDriver> driver;
+};
+
+Stage& stage()
+{
+    static Stage s;
+    return s;
+}
+
+// The render's PNG bytes over Qt's for the same frames.
+double sizeRatio(Stage& s)
+{
+    double render = 0, qt = 0;
+    for (int frame = 0; frame < framesPerRender; ++frame) {
+        s.driver->tick();
+        const QImage picture = viewImage(*s.driver);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        qt += double(bytes.size());
+        render += double(encodePng(picture).size());
+    }
+    return render / qt;
+}
+
+void BM_RenderEveryFrameQtOneThread(benchmark::State& state)
+{
+    Stage& s = stage();
+    for (auto _ : state) {
+        for (int frame = 0; frame < framesPerRender; ++frame) {
+            s.driver->tick();
+            if (!viewImage(*s.driver).save(QString::fromStdString(s.file(frame)), "PNG")) {
+                state.SkipWithError(("Qt could not write " + s.file(frame)).c_str());
+                return;
+            }
+        }
+    }
+}
+BENCHMARK(BM_RenderEveryFrameQtOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_RenderEveryFrame(benchmark::State& state)
+{
+    Stage& s = stage();
+    for (auto _ : state) {
+        PngWriter pictures;
+        for (int frame = 0; frame < framesPerRender; ++frame) {
+            s.driver->tick();
+            pictures.write(ownedViewImage(*s.driver), s.file(frame));
+        }
+        pictures.finish();
+    }
+    bench::reportFigure("render --every 1 1080p PNG bytes against Qt's default (goal at most 1.5)", sizeRatio(s));
+    // How many encoders the machine gave the render: context in the log, not a measured figure.
+    state.counters["encoder_threads"] = PngWriter::usableProcessors();
+}
+BENCHMARK(BM_RenderEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Time per frame of Qt's one thread over the render's: written frames per second, render's
+// against Qt's.
+SAVER_BENCH_RATIO("render --every 1 1080p frames per second against one thread of Qt's PNG (goal at least 8)",
+                  "BM_RenderEveryFrameQtOneThread/iterations:3/real_time", "BM_RenderEveryFrame/iterations:3/real_time");
+
+}  // namespace

@@ -1,0 +1,18 @@
+#include "FirstRun.h"
+
+#include "BundleLoader.h"
+#include "FrameDriver.h"
+#include "common/Screen.h"
+#include "common/ScreenSaverDefaults.h"
+
+void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& store)
+{
+    if (store.stringForKey("version") == bundle.version)
+        return;
+    // A small screen of its own, as `render` gives one: the view is made, never shown.
+    const Rect frame = makeRect(0, 0, 64, 48);
+    Screen::setScreens({Screen(0, frame)});
+    Window window(Screen::mainScreen());
+    LoadedBundle loaded(bundle);
+    FrameDriver driver(loaded, frame, false, &window);
+}

@@ -1,0 +1,186 @@
+#include "Daemon.h"
+
+#include "HostError.h"
+#include "XConnection.h"
+#include "common/Log.h"
+
+#include <csignal>
+
+namespace {
+
+// A child that dies is started again this many times per activation.
+constexpr int maxRestarts = 1;
+
+// The saver child, for the moment the X server goes: the process ends right there.
+pid_t runningChild = 0;
+
+}  // namespace
+
+Daemon::Daemon(XConnection& connection, const HostSettings& settings)
+    : connection_(connection), settings_(settings), idle_(connection), cover_(connection), power_(connection)
+{
+    idle_.setDelay(settings_.idleDelay);
+    connect(&idle_, &IdleMonitor::idleBegan, this, [this] {
+        // A running locker holds the screen; the saver would only come over it.
+        if (!inhibited_ && !lockCommand_.running())
+            activate();
+    });
+    connect(&idle_, &IdleMonitor::inputReturned, this, &Daemon::deactivate);
+    connect(&child_, &SaverChild::ended, this, &Daemon::childEnded);
+    connect(&lockCommand_, &LockCommand::locked, this, [this] {
+        if (active_)
+            deactivate();
+    });
+    blankTimer_.setSingleShot(true);
+    lockTimer_.setSingleShot(true);
+    connect(&blankTimer_, &QTimer::timeout, this, &Daemon::blank);
+    connect(&lockTimer_, &QTimer::timeout, this, &Daemon::lock);
+    XConnection::setConnectionLostHandler([] {
+        if (runningChild > 0)
+            kill(runningChild, SIGTERM);
+    });
+}
+
+Daemon::~Daemon()
+{
+    XConnection::setConnectionLostHandler({});
+    child_.stop();
+    cover_.hide();
+}
+
+void Daemon::applySettings(const HostSettings& settings)
+{
+    const bool delaysChanged = settings.blankDelay != settings_.blankDelay || settings.lockDelay != settings_.lockDelay;
+    if (settings.idleDelay != settings_.idleDelay && !inhibited_)
+        idle_.setDelay(settings.idleDelay);
+    settings_ = settings;
+    if (active_ && delaysChanged)
+        scheduleTimers();
+}
+
+void Daemon::setInhibited(bool inhibited)
+{
+    if (inhibited == inhibited_)
+        return;
+    inhibited_ = inhibited;
+    idle_.setDelay(inhibited ? 0 : settings_.idleDelay);
+    // The idle delay counts from the end of the last inhibit, or from the last input if later.
+    if (!inhibited && !active_)
+        idle_.reset();
+}
+
+void Daemon::activate()
+{
+    if (active_)
+        return;
+    active_ = true;
+    blanked_ = false;
+    restarts_ = 0;
+    since_ = std::time(nullptr);
+    activeSince_ = std::chrono::steady_clock::now();
+    cover_.show();
+    // Asked for rather than idle: the server's saver state goes on too, so input ends it.
+    idle_.forceActive();
+    shownModule_ = choice_.choose(settings_.module);
+    startSaver();
+    scheduleTimers();
+    emit activeChanged(true);
+}
+
+void Daemon::deactivate()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    since_ = std::time(nullptr);
+    blankTimer_.stop();
+    lockTimer_.stop();
+    cover_.hide();
+    child_.stop();
+    runningChild = 0;
+    power_.on();
+    idle_.reset();
+    emit activeChanged(false);
+}
+
+void Daemon::lock()
+{
+    lockCommand_.run(settings_.lockCommand);
+}
+
+void Daemon::simulateUserActivity()
+{
+    idle_.reset();
+    deactivate();
+}
+
+unsigned Daemon::activeSeconds() const
+{
+    if (!active_)
+        return 0;
+    return unsigned(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - activeSince_).count());
+}
+
+unsigned Daemon::idleSeconds() const
+{
+    return unsigned(idle_.idleMilliseconds() / 1000);
+}
+
+std::string Daemon::module() const
+{
+    return active_ && !shownModule_.empty() ? shownModule_ : settings_.module;
+}
+
+void Daemon::startSaver()
+{
+    if (shownModule_.empty())
+        return;
+    child_.start(shownModule_);
+    runningChild = child_.pid();
+    cover_.letThrough(runningChild);
+}
+
+void Daemon::childEnded(bool cleanly, const std::string& how)
+{
+    runningChild = 0;
+    cover_.letThrough(0);
+    if (!active_)
+        return;
+    // `run` ends by itself, with status 0, on the user's key or mouse movement.
+    if (cleanly) {
+        deactivate();
+        return;
+    }
+    cover_.raise();
+    const std::string module = inQuotes(shownModule_);
+    if (restarts_ < maxRestarts) {
+        ++restarts_;
+        logMessage("saver %s %s; starting it again", module.c_str(), how.c_str());
+        startSaver();
+    } else {
+        logMessage("saver %s %s again; the screen stays black until input", module.c_str(), how.c_str());
+    }
+}
+
+void Daemon::scheduleTimers()
+{
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - activeSince_);
+    const auto schedule = [&](QTimer& timer, int seconds, bool wanted) {
+        timer.stop();
+        if (wanted)
+            timer.start(int(std::max<long long>(0, seconds * 1000LL - elapsed.count())));
+    };
+    schedule(blankTimer_, settings_.blankDelay, settings_.blankDelay > 0 && !blanked_);
+    schedule(lockTimer_, settings_.lockDelay, settings_.lockDelay >= 0);
+}
+
+void Daemon::blank()
+{
+    if (!active_)
+        return;
+    blanked_ = true;
+    child_.stop();
+    runningChild = 0;
+    cover_.raise();
+    power_.off();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class ScreenSaverDefaults;
+
+// The host's own settings, kept in "saverhost.ini" beside the modules' stores.
+struct HostSettings {
+    int idleDelay = 600;        // seconds of idleness before the saver starts
+    std::string module = "random";  // a module name, or "random" for a new pick each time
+    int blankDelay = 0;         // seconds of saver before the monitors go dark; 0 never
+    int lockDelay = -1;         // seconds of saver before lockCommand runs; -1 never
+    std::string lockCommand;    // split into words, never run through a shell
+
+    bool operator==(const HostSettings&) const = default;
+};
+
+// The store's module name and the word `module` takes for a new pick at each activation.
+inline constexpr const char* hostStoreName = "saverhost";
+inline constexpr const char* randomModule = "random";
+// Every key of the store, in the order `defaults read` lists keys.
+inline constexpr const char* hostSettingKeys[] = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "module"};
+
+// Reads the settings from the host's store. A value that is not a whole number, or out of its
+// range, reads as its default, and `problems` gets one line saying so for each such key.
+HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std::string>& problems);

@@ -1,0 +1,77 @@
+#include "HostSettingsWatcher.h"
+
+#include "common/Log.h"
+#include "common/ScreenSaverDefaults.h"
+
+#include <QDir>
+
+#include <sys/stat.h>
+
+namespace {
+
+// What tells one version of the file from the next, without reading it.
+std::string fileStamp(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return "absent";
+    return std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) + ":"
+         + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":"
+         + std::to_string(status.st_mode);
+}
+
+}  // namespace
+
+HostSettingsWatcher::HostSettingsWatcher()
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
+    const QString folder = QString::fromStdString(ScreenSaverDefaults::configDirectory());
+    if (!QDir().mkpath(folder))
+        logMessage("cannot make the settings folder %s; changes to saverhost.ini are not followed",
+                   folder.toLocal8Bit().constData());
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &HostSettingsWatcher::reread);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &HostSettingsWatcher::reread);
+    stamp_ = fileStamp(store.filePath());
+    settings_ = readSaying(store);
+    watch();
+}
+
+HostSettings HostSettingsWatcher::readSaying(const ScreenSaverDefaults& store)
+{
+    std::vector<std::string> problems;
+    HostSettings settings = readHostSettings(store, problems);
+    for (const std::string& problem : problems)
+        if (problemsSaid_.insert(problem).second)
+            logMessage("saverhost.ini: %s", problem.c_str());
+    return settings;
+}
+
+void HostSettingsWatcher::watch()
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
+    const QString folder = QString::fromStdString(ScreenSaverDefaults::configDirectory());
+    const QString file = QString::fromStdString(store.filePath());
+    if (!watcher_.directories().contains(folder) && QDir(folder).exists())
+        watcher_.addPath(folder);
+    // A file replaced by a rename is a new file: watch the one there now.
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    if (QFileInfo(file).isFile())
+        watcher_.addPath(file);
+}
+
+void HostSettingsWatcher::reread()
+{
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
+    watch();
+    const std::string stamp = fileStamp(store.filePath());
+    if (stamp == stamp_)
+        return;
+    stamp_ = stamp;
+    store.reload();
+    const HostSettings settings = readSaying(store);
+    if (settings == settings_)
+        return;
+    settings_ = settings;
+    emit changed(settings_);
+}

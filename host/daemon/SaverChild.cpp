@@ -1,0 +1,86 @@
+#include "SaverChild.h"
+
+#include "common/ScreenSaverDefaults.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a child may take to end on SIGTERM before it is killed.
+constexpr int stopGraceMs = 2000;
+
+}  // namespace
+
+SaverChild::SaverChild() = default;
+
+SaverChild::~SaverChild()
+{
+    stop();
+}
+
+void SaverChild::start(const std::string& module)
+{
+    stop();
+    module_ = module;
+    process_ = std::make_unique<QProcess>();
+    QProcess& process = *process_;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    const pid_t daemon = getpid();
+    process.setChildProcessModifier([daemon] {
+        // Gone with the daemon, even when the daemon is killed outright.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != daemon)
+            _exit(1);
+    });
+    // The same program that runs the daemon: /proc/self/exe as the kernel resolved it.
+    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setArguments({"--config-dir", QString::fromStdString(ScreenSaverDefaults::configDirectory()), "run",
+                          QString::fromStdString(module)});
+    connect(&process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        const bool cleanly = status == QProcess::NormalExit && code == 0;
+        // For a crash the code is the signal's number.
+        const std::string how = (status == QProcess::CrashExit ? "was killed by signal " : "exited with status ")
+                              + std::to_string(code);
+        // Later: the process object must not be deleted inside its own signal.
+        process_.release()->deleteLater();
+        emit ended(cleanly, how);
+    });
+    connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        const std::string how = "could not start: " + process_->errorString().toStdString();
+        process_.release()->deleteLater();
+        emit ended(false, how);
+    });
+    process.start();
+}
+
+void SaverChild::stop()
+{
+    if (!process_)
+        return;
+    std::unique_ptr<QProcess> process = std::move(process_);
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(stopGraceMs)) {
+            process->kill();
+            process->waitForFinished(stopGraceMs);
+        }
+    }
+}
+
+bool SaverChild::running() const
+{
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+pid_t SaverChild::pid() const
+{
+    return process_ ? pid_t(process_->processId()) : 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+
+#include <memory>
+#include <string>
+
+// The savers in a process of their own, `saverhost run MODULE` from this same program, so that
+// a module that crashes takes only that process down. The child ends with the daemon, however
+// the daemon ends.
+class SaverChild : public QObject {
+    Q_OBJECT
+public:
+    SaverChild();
+    ~SaverChild() override;
+
+    void start(const std::string& module);
+    // Ends the child (SIGTERM, then SIGKILL if it lingers) and waits for it; no ended() follows.
+    void stop();
+    bool running() const;
+    pid_t pid() const;
+    const std::string& module() const { return module_; }
+
+signals:
+    // The child ended by itself; `cleanly` when it exited with status 0 (the user's input
+    // ends `run` so), else `how` says what became of it.
+    void ended(bool cleanly, const std::string& how);
+
+private:
+    std::unique_ptr<QProcess> process_;
+    std::string module_;
+};

@@ -1,0 +1,150 @@
+#include "ScreenSaverService.h"
+
+#include "BusNames.h"
+#include "Daemon.h"
+#include "common/Log.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+
+ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
+{
+    auto* screenSaver = new ScreenSaverAdaptor(this);
+    new DaemonStatusAdaptor(this);
+    connect(&daemon_, &Daemon::activeChanged, screenSaver, &ScreenSaverAdaptor::ActiveChanged);
+    watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &ScreenSaverService::clientLeft);
+}
+
+ScreenSaverService::~ScreenSaverService()
+{
+    // Free the names before the display claim goes, so a daemon taking over finds them free.
+    QDBusConnection& bus = bus_.connection();
+    if (!bus.isConnected())
+        return;
+    for (const QString& name : owned_)
+        bus.interface()->unregisterService(name);
+    for (const char* path : {BusNames::screenSaverPath, BusNames::screenSaverShortPath})
+        bus.unregisterObject(path);
+}
+
+void ScreenSaverService::publish()
+{
+    QDBusConnection& bus = bus_.connection();
+    if (!bus.isConnected()) {
+        logMessage("no session bus (%s); running without org.freedesktop.ScreenSaver, so applications cannot "
+                   "inhibit the saver",
+                   bus.lastError().message().toLocal8Bit().constData());
+        return;
+    }
+    watcher_.setConnection(bus);
+    for (const char* path : {BusNames::screenSaverPath, BusNames::screenSaverShortPath})
+        bus.registerObject(path, this, QDBusConnection::ExportAdaptors);
+    for (const char* name : {BusNames::screenSaverService, BusNames::daemonService}) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus.interface()->registerService(
+            name, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered)
+            owned_ << name;
+        else
+            logMessage("%s is already owned on the session bus; running without it", name);
+    }
+}
+
+std::uint32_t ScreenSaverService::inhibit(const QString& application, const QString& reason)
+{
+    // Calls of the adaptors' slots carry the context of the object they adapt: this one.
+    const QString client = message().service();
+    const std::optional<std::uint32_t> cookie
+        = inhibits_.add(client.toStdString(), application.toStdString(), reason.toStdString());
+    if (!cookie) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QString("this client holds %1 inhibits already").arg(InhibitList::maxPerClient));
+        return 0;
+    }
+    if (!watcher_.watchedServices().contains(client))
+        watcher_.addWatchedService(client);
+    daemon_.setInhibited(true);
+    return *cookie;
+}
+
+void ScreenSaverService::uninhibit(std::uint32_t cookie)
+{
+    if (!inhibits_.remove(cookie)) {
+        sendErrorReply(QDBusError::InvalidArgs, QString("no inhibit has the cookie %1").arg(cookie));
+        return;
+    }
+    daemon_.setInhibited(!inhibits_.empty());
+}
+
+void ScreenSaverService::clientLeft(const QString& client)
+{
+    watcher_.removeWatchedService(client);
+    inhibits_.removeClient(client.toStdString());
+    daemon_.setInhibited(!inhibits_.empty());
+}
+
+ScreenSaverAdaptor::ScreenSaverAdaptor(ScreenSaverService* service)
+    : QDBusAbstractAdaptor(service), service_(*service)
+{
+}
+
+uint ScreenSaverAdaptor::Inhibit(const QString& application, const QString& reason)
+{
+    return service_.inhibit(application, reason);
+}
+
+void ScreenSaverAdaptor::UnInhibit(uint cookie)
+{
+    service_.uninhibit(cookie);
+}
+
+bool ScreenSaverAdaptor::GetActive()
+{
+    return service_.daemon().active();
+}
+
+bool ScreenSaverAdaptor::SetActive(bool active)
+{
+    if (active)
+        service_.daemon().activate();
+    else
+        service_.daemon().deactivate();
+    return service_.daemon().active() == active;
+}
+
+uint ScreenSaverAdaptor::GetActiveTime()
+{
+    return service_.daemon().activeSeconds();
+}
+
+uint ScreenSaverAdaptor::GetSessionIdleTime()
+{
+    return service_.daemon().idleSeconds();
+}
+
+void ScreenSaverAdaptor::SimulateUserActivity()
+{
+    service_.daemon().simulateUserActivity();
+}
+
+void ScreenSaverAdaptor::Lock()
+{
+    service_.daemon().lock();
+}
+
+DaemonStatusAdaptor::DaemonStatusAdaptor(ScreenSaverService* service)
+    : QDBusAbstractAdaptor(service), service_(*service)
+{
+}
+
+bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons)
+{
+    Daemon& daemon = service_.daemon();
+    since = qlonglong(daemon.since());
+    module = QString::fromStdString(daemon.module());
+    for (const auto& [cookie, inhibit] : service_.inhibits().all()) {
+        applications << QString::fromStdString(inhibit.application);
+        reasons << QString::fromStdString(inhibit.reason);
+    }
+    return daemon.active();
+}

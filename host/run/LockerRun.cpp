@@ -1,0 +1,92 @@
+#include "LockerRun.h"
+
+#include "FrameDriver.h"
+#include "RandomSeed.h"
+#include "RasteriserThreads.h"
+#include "ViewImage.h"
+#include "common/Beep.h"
+#include "common/Canvas.h"
+#include "common/Clock.h"
+#include "common/Screen.h"
+#include "common/ScreenSaverView.h"
+#include "run/ForeignWindow.h"
+#include "run/QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+ForeignWindow* bellWindow = nullptr;
+
+void ringLockerBell()
+{
+    if (bellWindow)
+        bellWindow->ringBell();
+}
+
+std::vector<PixelRect> whole(const QImage& picture)
+{
+    return {PixelRect{0, 0, picture.width(), picture.height()}};
+}
+
+}  // namespace
+
+int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, double fps, std::optional<unsigned> seed,
+                       int& argc, char** argv)
+{
+    ForeignWindow foreign(windowId);
+    RasteriserThreads::chooseForFrameRate(bundle, foreign.size().width(), foreign.size().height(), fps);
+    QCoreApplication app(argc, argv);
+    seedRandomGenerator(seed);
+    Clock::useLive();
+    bellWindow = &foreign;
+    BeepForHost::setRinger(ringLockerBell);
+    std::signal(SIGUSR1, SIG_IGN);
+
+    const Rect frame = makeRect(0, 0, foreign.size().width(), foreign.size().height());
+    Screen::setScreens({Screen(0, frame)});
+    Window viewWindow(Screen::mainScreen());
+    int status = 0;
+    {
+        FrameDriver driver(bundle, frame, false, &viewWindow);
+        bool wholePicture = true;  // the window holds none of it yet
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            driver.tick();
+            std::vector<PixelRect> damage = driver.view().canvas()->takeDamage();
+            const QImage picture = viewImage(driver);
+            // An OpenGL view redraws everything every frame.
+            if (wholePicture || driver.openGLSubview())
+                damage = whole(picture);
+            wholePicture = false;
+            foreign.present(picture, damage);
+        });
+        QObject::connect(&foreign, &ForeignWindow::resized, [&](QSize size) {
+            driver.view().setFrameSize(Size{double(size.width()), double(size.height())});
+            wholePicture = true;
+        });
+        QObject::connect(&foreign, &ForeignWindow::exposed, [&] { wholePicture = true; });
+        QObject::connect(&foreign, &ForeignWindow::gone, [&] {
+            std::fprintf(stderr, "saverhost: window 0x%lx is gone; stopping\n", foreign.id());
+            QCoreApplication::quit();
+        });
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+        driver.start();
+        // What startAnimation drew (a view blanks its screen there) is shown before the first frame.
+        const QImage blank = viewImage(driver);
+        foreign.present(blank, whole(blank));
+        wholePicture = false;
+        foreign.startWatching();
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(timerPeriodMs(fps));
+        status = app.exec();
+    }
+    BeepForHost::setRinger(nullptr);
+    bellWindow = nullptr;
+    return status;
+}

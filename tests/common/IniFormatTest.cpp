@@ -1,0 +1,70 @@
+// The settings files' text against QSettings itself: the same bytes for what it writes, and
+// every storable key and value read back unchanged.
+#include "IniFormat.h"
+#include "TempDir.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+std::string writtenByQSettings(const Values& values)
+{
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("written.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const auto& [key, value] : values)
+            settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
+    return readFile(path.toStdString());
+}
+
+const Values tricky = {
+    {"plain", "word"}, {"sp ace", " lead"}, {"eq=ual", "trail "}, {"semi;", "a,b"}, {"com,ma", "a;b"},
+    {"perc%", "a=b"}, {"#hash", "q\"q"}, {"back\\slash", "back\\s"}, {"tab\tkey", "nl\nx\n1"}, {"[br]", "cr\rx\t2"},
+    {"@at", "@at"}, {"uml\xc3\xa4", "@@x"}, {"\xe2\x82\xac" "euro", "x@"}, {"ctl", "\x01" "ctl"}, {"ctl2", "a\x01" "b1z"},
+    {"del", "\x7f" "del"}, {"utf8", "uml\xc3\xa4 \xe2\x82\xac \xc2\x80"}, {"esc", "\x1f" "a\x1b" "9"}, {"empty", ""},
+    {"list", "1, 2"}, {"comment", ";semi"}, {"bell", "\a\b\f\v3"}, {"group/key", "g"}, {"group/sub/key", "s"},
+    {"General/x", "gx"}, {"zz/last", "z"},
+};
+
+TEST(IniFormat, WritesWhatQSettingsWrites)
+{
+    EXPECT_EQ(IniFormat::compose(tricky), writtenByQSettings(tricky));
+    const Values simple = {{"antSize", "5"}, {"torus", "true"}, {"version", "1.0.2"}, {"zoom", "0.3"}};
+    EXPECT_EQ(IniFormat::compose(simple), "[General]\nantSize=5\ntorus=true\nversion=1.0.2\nzoom=0.3\n");
+    EXPECT_EQ(IniFormat::compose({}), "");
+}
+
+TEST(IniFormat, ReadsBackEveryStorableKeyAndValue)
+{
+    for (const auto& [key, value] : tricky) {
+        EXPECT_TRUE(IniFormat::canStoreKey(key)) << key;
+        EXPECT_TRUE(IniFormat::canStoreValue(value)) << value;
+    }
+    EXPECT_EQ(IniFormat::parse(IniFormat::compose(tricky)), tricky);
+    // Parsed twice in a row, text of the same length still reads as itself.
+    EXPECT_EQ(IniFormat::parse("[General]\na=1\n"), (Values{{"a", "1"}}));
+    EXPECT_EQ(IniFormat::parse("[General]\na=2\n"), (Values{{"a", "2"}}));
+}
+
+TEST(IniFormat, RefusesWhatWouldNotReadBack)
+{
+    for (const std::string& key : std::vector<std::string>{"", "/a", "a/", "a//b", "bad\xff", std::string("nul\0", 4)})
+        EXPECT_FALSE(IniFormat::canStoreKey(key)) << key;
+    for (const std::string& value : std::vector<std::string>{"\xff\xfe", "caf\xe9", std::string("nul\0", 4), "\xed\xa0\x80"})
+        EXPECT_FALSE(IniFormat::canStoreValue(value)) << value;
+}
+
+TEST(IniFormat, OnlySectionsKeyValuesAndCommentsAreSettings)
+{
+    EXPECT_EQ(IniFormat::parse("; note\n# note\n\n  [General]  \r\nk = v\r\n"), (Values{{"k", "v"}}));
+    for (const std::string& bytes : std::vector<std::string>{"[General]\njust words\n", "[General\nk=v\n", "k=\xff\n", std::string("k=\0\n", 4)})
+        EXPECT_EQ(IniFormat::parse(bytes), std::nullopt) << bytes;
+}
+
+}  // namespace
