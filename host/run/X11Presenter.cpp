@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/resource.h>
 #include <sys/shm.h>
 
 #include <algorithm>
@@ -250,6 +251,11 @@ struct X11Presenter::Impl {
 
 std::unique_ptr<X11Presenter> X11Presenter::create(const char* displayName, unsigned long window)
 {
+    // A connection of its own costs a descriptor: where they are that scarce (a locker's tight
+    // limit), the toolkit needs them more and its own path serves.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64)
+        return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->display = XOpenDisplay(displayName);
     if (!impl->display)

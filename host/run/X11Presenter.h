@@ -14,8 +14,9 @@ class Canvas;
 // server has said it read the last put. Damage is merged into few rectangles first.
 class X11Presenter {
 public:
-    // Null when the display cannot be opened or the window's pixels are not laid out as the
-    // canvas's (32-bit words of 8-bit red, green and blue, in this machine's byte order).
+    // Null when the display cannot be opened, when file descriptors are scarce, or when the
+    // window's pixels are not laid out as the canvas's (32-bit words of 8-bit red, green and
+    // blue, in this machine's byte order).
     static std::unique_ptr<X11Presenter> create(const char* displayName, unsigned long window);
     ~X11Presenter();
     X11Presenter(const X11Presenter&) = delete;
