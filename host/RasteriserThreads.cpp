@@ -54,6 +54,10 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
                                double budget)
 {
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    // A quit signal (Ctrl-C reaches the whole process group) ends the probe at once; the
+    // parent's handlers would only tell the parent.
+    for (int quit : {SIGTERM, SIGINT, SIGHUP})
+        signal(quit, SIG_DFL);
     // What the view says (settings, textures) the real run says again.
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, STDOUT_FILENO);
