@@ -152,9 +152,9 @@ std::vector<BundleInfo> discoverBundles()
     return bundles;
 }
 
-BundleInfo findBundle(const std::string& module)
+BundleInfo findBundle(const std::string& module, const std::vector<std::string>& otherNames)
 {
-    std::vector<std::string> names;
+    std::vector<std::string> names = otherNames;
     for (BundleInfo& info : discoverBundles()) {
         if (sameName(info.moduleName, module) || sameName(info.folderName, module)) {
             if (!info.problem.empty())

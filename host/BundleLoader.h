@@ -28,8 +28,9 @@ std::vector<std::string> bundleSearchPath();
 std::vector<BundleInfo> discoverBundles();
 
 // The bundle for a module, by module name or bundle name (letter case ignored). Throws
-// UsageError for an unknown module or a bundle whose manifest is missing or broken.
-BundleInfo findBundle(const std::string& module);
+// UsageError for an unknown module or a bundle whose manifest is missing or broken; the "did
+// you mean" of an unknown one also weighs `otherNames`, words the caller takes besides modules.
+BundleInfo findBundle(const std::string& module, const std::vector<std::string>& otherNames = {});
 
 // A bundle's library, loaded for the lifetime of this object; views it made must be destroyed
 // before it.

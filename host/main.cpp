@@ -26,9 +26,9 @@ struct CommandEntry {
 int helpCommand(Arguments& args);
 
 const CommandEntry commands[] = {
-    {"list", listCommand,
-     "list [--verbose]         installed modules, their versions and bundles; with --verbose\n"
-     "                         also the screens, and which get a view in a full-screen run"},
+    {"list", listCommand, "list [--verbose]         installed modules, their versions and bundles",
+     "--verbose                also the screens, and which get a view in a full-screen run\n"
+     "                         (default: the modules only)"},
     {"run", runCommand,
      "run MODULE [--window | --window-id ID] [--fps N] [--seed N]\n"
      "                         full screen on every monitor (any key or mouse movement ends it),\n"

@@ -26,9 +26,26 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
+bool isHostStore(const ScreenSaverDefaults& store)
+{
+    return store.moduleName() == hostStoreName;
+}
+
+std::vector<std::string> hostKeys()
+{
+    return {std::begin(hostSettingKeys), std::end(hostSettingKeys)};
+}
+
 // "crawlgrid has no key "antSise"; did you mean "antSize"?", or that it has no settings at all.
+// The host's store has no first run: its keys are known before anything is stored.
 std::string noSuchKey(const ScreenSaverDefaults& store, const std::string& key)
 {
+    if (isHostStore(store)) {
+        const std::vector<std::string> keys = hostKeys();
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            return std::string(hostStoreName) + " has no " + key + " stored (the daemon uses its default)";
+        return std::string(hostStoreName) + " has no key " + inQuotes(key) + didYouMean(key, keys);
+    }
     const std::vector<std::string> keys = store.keys();
     std::string text = store.moduleName() + " has no key " + inQuotes(key);
     if (keys.empty())
@@ -48,8 +65,8 @@ int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& k
     if (!key) {
         const std::vector<std::string> keys = store.keys();
         if (keys.empty()) {
-            std::fprintf(stderr, "saverhost: %s has no settings yet (its first run writes them)\n",
-                         store.moduleName().c_str());
+            std::fprintf(stderr, "saverhost: %s has no settings yet (%s)\n", store.moduleName().c_str(),
+                         isHostStore(store) ? "the daemon uses its defaults" : "its first run writes them");
             return 1;
         }
         for (const std::string& k : keys)
@@ -103,10 +120,16 @@ std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const s
     throw UsageError("unknown type " + oneLine(type) + " (use -string, -int, -float or -bool)");
 }
 
+// The bundle a MODULE word names; the host's own store is a name a mistyped word may have meant.
+BundleInfo moduleBundle(const std::string& module)
+{
+    return findBundle(module, {hostStoreName});
+}
+
 // The store a MODULE word names: the host's own for "saverhost", else the module's.
 std::string storeName(const std::string& module)
 {
-    return module == hostStoreName ? std::string(hostStoreName) : findBundle(module).moduleName;
+    return module == hostStoreName ? std::string(hostStoreName) : moduleBundle(module).moduleName;
 }
 
 void synchronizeOrFail(ScreenSaverDefaults& store)
@@ -137,10 +160,20 @@ ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string
 ScreenSaverDefaults& hostStoreForWriting(const std::string& key)
 {
     ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
-    const std::vector<std::string> keys(std::begin(hostSettingKeys), std::end(hostSettingKeys));
+    const std::vector<std::string> keys = hostKeys();
     if (std::find(keys.begin(), keys.end(), key) == keys.end())
-        throw UsageError(std::string(hostStoreName) + " has no key " + inQuotes(key) + " (its keys: " + joined(keys) + ")");
+        throw UsageError(noSuchKey(store, key) + " (its keys: " + joined(keys) + ")");
     return store;
+}
+
+// A value the daemon would refuse when it reads it is refused now, before it is saved: a
+// delay out of its range, a module that is not installed.
+void checkHostValue(const std::string& key, const std::string& value)
+{
+    if (const std::string problem = hostSettingProblem(key, value); !problem.empty())
+        throw UsageError(problem);
+    if (key == "module" && value != randomModule)
+        findBundle(value, {randomModule});
 }
 
 }  // namespace
@@ -149,7 +182,8 @@ int defaultsCommand(Arguments& args)
 {
     const std::string action = args.takePositional("action (read, write or delete)");
     if (action != "read" && action != "write" && action != "delete")
-        throw UsageError("unknown defaults action " + inQuotes(action) + " (read, write or delete)");
+        throw UsageError("unknown defaults action " + inQuotes(action) + didYouMean(action, {"read", "write", "delete"})
+                         + " (read, write or delete)");
     const std::string module = args.takePositional("MODULE");
     std::optional<std::string> key = args.takeOptionalPositional();
     if (key && key->empty())
@@ -171,8 +205,10 @@ int defaultsCommand(Arguments& args)
         if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
             throw UsageError("the value cannot be stored: it is not UTF-8 text");
         ScreenSaverDefaults& store = module == hostStoreName ? hostStoreForWriting(*key)
-                                                             : storeForWriting(findBundle(module), *key);
+                                                             : storeForWriting(moduleBundle(module), *key);
         write(store, *key);
+        if (isHostStore(store))
+            checkHostValue(*key, store.stringForKey(*key));
         synchronizeOrFail(store);
         return 0;
     }

@@ -64,6 +64,8 @@ int settingsCommand(Arguments& args)
                                         [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
+    // From here on: the window shows before its first preview is made, which can take a while.
+    QuitSignals::catchSignals();
     DisplayCheck display;
 
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);

@@ -1,6 +1,7 @@
 #include "BlackCover.h"
 
 #include "XConnection.h"
+#include "run/ScreenLayout.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -61,14 +62,23 @@ void BlackCover::rebuild()
 {
     Display* display = connection_.display();
     const Window root = connection_.root();
-    std::vector<Area> areas;
+    std::vector<ReportedScreen> reported;
     int count = 0;
     if (randrEventBase_ >= 0)
         if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
             for (int i = 0; i < count; ++i)
-                areas.push_back({monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height});
+                reported.push_back({{}, QRect(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height),
+                                    bool(monitors[i].primary)});
             XRRFreeMonitors(monitors);
         }
+    // One black window for each area that gets a view, as the saver child lays them out: a
+    // window for a monitor that others cover whole would lie over their views, since it lies
+    // under none of them.
+    std::vector<Area> areas;
+    for (int i : layOutScreens(reported).stacking) {
+        const QRect& r = reported[std::size_t(i)].geometry;
+        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
     if (areas.empty()) {
         const int screen = DefaultScreen(display);
         areas.push_back({0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)});

@@ -8,10 +8,11 @@
 
 class XConnection;
 
-// Black windows over every monitor, above every other window and past the window manager,
-// with no pointer shown: what the screen shows from the first instant of the saver, while a
-// saver child starts, after one died and once the monitors are blanked. They follow monitors
-// that RandR adds, removes or moves.
+// Black windows over every monitor, one for each area that gets a view of the saver child,
+// above every other window and past the window manager, with no pointer shown: what the
+// screen shows from the first instant of the saver, while a saver child starts, after one
+// died and once the monitors are blanked. They follow monitors that RandR adds, removes or
+// moves.
 class BlackCover : public QObject {
     Q_OBJECT
 public:

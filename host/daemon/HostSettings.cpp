@@ -29,19 +29,37 @@ bool parseWhole(const std::string& text, long& value)
     return *end == '\0';
 }
 
-void readDelay(const ScreenSaverDefaults& store, const char* key, long minimum, long maximum, int& value,
-               std::vector<std::string>& problems)
+struct DelayRange {
+    const char* key;
+    long minimum;
+    long maximum;
+};
+
+constexpr DelayRange idleRange{"idleDelay", 1, maxIdleDelay};
+constexpr DelayRange blankRange{"blankDelay", 0, maxDelay};
+constexpr DelayRange lockRange{"lockDelay", -1, maxDelay};
+
+bool parseDelay(const DelayRange& range, const std::string& text, long& value)
 {
-    if (!store.hasKey(key))
+    return parseWhole(text, value) && value >= range.minimum && value <= range.maximum;
+}
+
+std::string delayProblem(const DelayRange& range, const std::string& text)
+{
+    return std::string(range.key) + " " + inQuotes(text) + " is not a whole number from " + std::to_string(range.minimum)
+           + " to " + std::to_string(range.maximum);
+}
+
+void readDelay(const ScreenSaverDefaults& store, const DelayRange& range, int& value, std::vector<std::string>& problems)
+{
+    if (!store.hasKey(range.key))
         return;
-    const std::string text = store.stringForKey(key);
+    const std::string text = store.stringForKey(range.key);
     long parsed = 0;
-    if (parseWhole(text, parsed) && parsed >= minimum && parsed <= maximum) {
+    if (parseDelay(range, text, parsed))
         value = int(parsed);
-        return;
-    }
-    problems.push_back(std::string(key) + " " + inQuotes(text) + " is not a whole number from " + std::to_string(minimum)
-                       + " to " + std::to_string(maximum) + "; using " + std::to_string(value));
+    else
+        problems.push_back(delayProblem(range, text) + "; using " + std::to_string(value));
 }
 
 }  // namespace
@@ -49,9 +67,9 @@ void readDelay(const ScreenSaverDefaults& store, const char* key, long minimum, 
 HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std::string>& problems)
 {
     HostSettings settings;
-    readDelay(store, "idleDelay", 1, maxIdleDelay, settings.idleDelay, problems);
-    readDelay(store, "blankDelay", 0, maxDelay, settings.blankDelay, problems);
-    readDelay(store, "lockDelay", -1, maxDelay, settings.lockDelay, problems);
+    readDelay(store, idleRange, settings.idleDelay, problems);
+    readDelay(store, blankRange, settings.blankDelay, problems);
+    readDelay(store, lockRange, settings.lockDelay, problems);
     if (store.hasKey("module")) {
         const std::string module = store.stringForKey("module");
         if (!module.empty())
@@ -59,4 +77,13 @@ HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std:
     }
     settings.lockCommand = store.stringForKey("lockCommand");
     return settings;
+}
+
+std::string hostSettingProblem(const std::string& key, const std::string& text)
+{
+    long parsed = 0;
+    for (const DelayRange* range : {&idleRange, &blankRange, &lockRange})
+        if (key == range->key && !parseDelay(*range, text, parsed))
+            return delayProblem(*range, text);
+    return {};
 }

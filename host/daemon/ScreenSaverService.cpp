@@ -6,6 +6,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
 {
@@ -61,10 +63,28 @@ std::uint32_t ScreenSaverService::inhibit(const QString& application, const QStr
                        QString("this client holds %1 inhibits already").arg(InhibitList::maxPerClient));
         return 0;
     }
-    if (!watcher_.watchedServices().contains(client))
+    if (!watcher_.watchedServices().contains(client)) {
         watcher_.addWatchedService(client);
+        forgetIfGone(client);
+    }
     daemon_.setInhibited(true);
     return *cookie;
+}
+
+void ScreenSaverService::forgetIfGone(const QString& client)
+{
+    // A client that left before the watch was in place (it sent Inhibit and died) is never
+    // reported gone. Asked after the watch, the bus tells whether it still is there: from then
+    // on its leaving is reported.
+    QDBusConnection& bus = bus_.connection();
+    const QDBusPendingCall call = bus.interface()->asyncCall("NameHasOwner", client);
+    auto* answer = new QDBusPendingCallWatcher(call, this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this, [this, client](QDBusPendingCallWatcher* answer) {
+        const QDBusPendingReply<bool> reply = *answer;
+        answer->deleteLater();
+        if (reply.isValid() && !reply.value() && inhibits_.holds(client.toStdString()))
+            clientLeft(client);
+    });
 }
 
 void ScreenSaverService::uninhibit(std::uint32_t cookie)

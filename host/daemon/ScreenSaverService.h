@@ -33,6 +33,8 @@ public:
 
 private:
     void clientLeft(const QString& client);
+    // Ends the client's inhibits at once if it has left the bus already.
+    void forgetIfGone(const QString& client);
 
     Daemon& daemon_;
     InhibitList inhibits_;

@@ -120,6 +120,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "fixture", "--out", "OUT", "--fps", "2", "--fps=3"}, "--fps given twice"},
         BadInput{{"run", "fixture", "--window", "--window"}, "--window given twice"},
         BadInput{{"list", "--config-dir", "OUT"}, "--config-dir given twice"},
+        BadInput{{"defaults", "wirte", "fixture"}, "unknown defaults action \"wirte\"; did you mean \"write\"?"},
+        BadInput{{"defaults", "read", "saverhsot"}, "unknown module \"saverhsot\"; did you mean \"saverhost\"?"},
+        // The daemon's own settings: its keys and the values it can use are known before any is stored.
+        BadInput{{"defaults", "write", "saverhost", "idleDelya", "3"},
+                 "saverhost has no key \"idleDelya\"; did you mean \"idleDelay\"? (its keys: blankDelay, idleDelay,"},
+        BadInput{{"defaults", "write", "saverhost", "idleDelay", "-int", "0"},
+                 "idleDelay \"0\" is not a whole number from 1 to 32767"},
+        BadInput{{"defaults", "write", "saverhost", "lockDelay", "soon"}, "lockDelay \"soon\" is not a whole number"},
+        BadInput{{"defaults", "write", "saverhost", "module", "fixtrue"},
+                 "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
+        BadInput{{"defaults", "write", "saverhost", "module", "Random"}, "did you mean \"random\"?"},
         // Keys and values that would not read back as given.
         BadInput{{"defaults", "write", "fixture", "caf\xe9", "value"}, "cannot be stored"},
         BadInput{{"defaults", "write", "fixture", "a//b", "value"}, "cannot be stored"},
@@ -254,6 +265,7 @@ TEST(CommonOptions, HelpCommandListsEveryCommandOrOneWithItsDefaults)
     for (const char* line : {"usage of saverhost run:", "--fps N ", "0.1 to 1000 (default 30)", "--window-id ID",
                              "--config-dir DIR"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
+    EXPECT_NE(host.run({"help", "list"}).out.find("\noptions:\n  --verbose "), std::string::npos);
     const ProcessResult render = host.run({"help", "render"});
     for (const char* line : {"(default 800x600)", "(default 300)", "(default: only the last)"})
         EXPECT_NE(render.out.find(line), std::string::npos) << line << " in:\n" << render.out;

@@ -212,6 +212,30 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     stop(daemon);
 }
 
+TEST_F(DaemonOnDisplay, AnInhibitWhoseClientLeftBeforeItWasAnsweredIsReleased)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
+    // A player that asks and crashes at once: held still, the daemon meets the request only
+    // once the client has left the bus.
+    daemon.signal(SIGSTOP);
+    const ProcessResult client = runShell(
+        "/usr/bin/python3 -c \"import os\nfrom gi.repository import Gio, GLib\n"
+        "bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)\n"
+        "call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver', "
+        "'org.freedesktop.ScreenSaver', 'Inhibit')\n"
+        "call.set_body(GLib.Variant('(ss)', ('movie-player', 'crashed')))\n"
+        "bus.send_message(call, Gio.DBusSendMessageFlags.NONE)\nbus.flush_sync(None)\nos._exit(0)\n\"");
+    daemon.signal(SIGCONT);
+    ASSERT_EQ(client.status, 0) << client.err;
+    EXPECT_TRUE(eventually([&] { return saverhost({"status"}).out.find("inhibited by") == std::string::npos; }, 3s))
+        << saverhost({"status"}).out;
+    xdotool("mousemove 70 70");
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the inhibit of a client that is gone still holds";
+    stop(daemon);
+}
+
 TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
 {
     HostProcess daemon;
@@ -310,8 +334,8 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
     const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\" (its keys: blankDelay, idleDelay, lockCommand, "
-                        "lockDelay, module)\n");
+    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
+                        "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
     const ProcessResult result = stop(daemon);
@@ -487,6 +511,24 @@ TEST_F(DaemonOnTwoMonitors, EveryMonitorIsCoveredAndAMonitorChangedWhileUpIsFoll
         << coverWindows().size() << " windows";
     stop(daemon);
     EXPECT_TRUE(coverWindows().empty());
+}
+
+TEST_F(DaemonOnTwoMonitors, AMonitorSpanningTheOthersLaysNoBlackOverTheirViews)
+{
+    // As a server that reports its whole screen beside the two halves it is made of.
+    ASSERT_EQ(runShell("xrandr --setmonitor SPAN 640/169x240/63+0+0 none").status, 0);
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    // Each half's view draws one red square.
+    EXPECT_TRUE(eventually([&] { return screen().red == 32; })) << screen().red;
+    // A monitor plugged in while the saver is up, which the left half covers.
+    ASSERT_EQ(runShell("xrandr --setmonitor SMALL 100/26x100/26+0+0 none").status, 0);
+    using Areas = std::vector<std::string>;
+    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "320x240+320+0"}; }))
+        << coverWindows().size() << " windows";
+    EXPECT_TRUE(throughout([&] { return screen().red == 32; }, 1500ms)) << "a half went black: " << screen().red;
+    stop(daemon);
 }
 
 // The X server going away ends the daemon and its child; none is left behind.

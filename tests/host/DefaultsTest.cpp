@@ -68,6 +68,11 @@ TEST_F(Defaults, ReadOfAnEmptyStoreSaysThereAreNoSettingsYet)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "saverhost: fixture has no settings yet (its first run writes them)\n");
+    // The daemon's store has no first run: the daemon goes on its defaults.
+    EXPECT_EQ(defaults({"read", "saverhost"}).err, "saverhost: saverhost has no settings yet (the daemon uses its defaults)\n");
+    const ProcessResult unset = defaults({"read", "saverhost", "idleDelay"});
+    EXPECT_EQ(unset.status, 1);
+    EXPECT_EQ(unset.err, "saverhost: saverhost has no idleDelay stored (the daemon uses its default)\n");
 }
 
 // The real modules, which stamp their stores on their first run.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -72,6 +73,21 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
     EXPECT_FALSE(fs::exists(prefix() / "lib/libsaverkit.so"));
     EXPECT_TRUE(fs::is_directory(savers() / "AstrowhirlImages"));
     EXPECT_TRUE(fs::is_empty(savers() / "AstrowhirlImages"));
+}
+
+TEST_F(InstallTest, TheInstalledReadmeFindsItsPictures)
+{
+    const fs::path doc = prefix() / "share/doc/saverhost";
+    const std::string readme = readFile(doc / "README.md");
+    int pictures = 0;
+    for (std::size_t link = readme.find("]("); link != std::string::npos; link = readme.find("](", link + 2)) {
+        const std::string target = readme.substr(link + 2, readme.find(')', link) - link - 2);
+        if (target.find("://") != std::string::npos)
+            continue;
+        ++pictures;
+        EXPECT_TRUE(fs::is_regular_file(doc / target)) << target;
+    }
+    EXPECT_GT(pictures, 0);
 }
 
 TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
@@ -162,13 +178,31 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
     EXPECT_EQ(page.err, "");
     for (const char* word : {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
                              "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so",
-                             "saverhost daemon", "idleDelay", "saverhost.service"})
+                             "saverhost daemon", "idleDelay", "saverhost.service", "SIGHUP",
+                             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
     // A terminal without a UTF-8 locale shows only ASCII.
     const ProcessResult source =
         runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()), scratch->path());
     const auto foreign = std::find_if(source.out.begin(), source.out.end(), [](char c) { return c < 0; });
     EXPECT_EQ(foreign, source.out.end()) << source.out.substr(foreign - source.out.begin(), 40);
+    // What `defaults write` does before a module's first run is said under defaults.
+    const std::size_t defaultsEntry = source.out.find(".B defaults read");
+    const std::size_t firstRun = source.out.find("Before the module's first run");
+    EXPECT_LT(defaultsEntry, firstRun);
+    EXPECT_LT(firstRun, source.out.find(".BI check\\-updates"));
+    // Every option and environment variable that the program's own help names.
+    std::string help = installedHost("help").out;
+    for (const char* command : {"list", "run", "render", "defaults", "settings", "check-updates", "daemon", "status"})
+        help += installedHost(std::string("help ") + command).out;
+    std::string text = source.out;  // the page's source, where no line break splits a word
+    for (std::size_t dash = text.find("\\-"); dash != std::string::npos; dash = text.find("\\-", dash))
+        text.erase(dash, 1);
+    const std::regex named(R"((--[a-z][a-z-]*)|\$([A-Z_]+))");
+    for (auto match = std::sregex_iterator(help.begin(), help.end(), named); match != std::sregex_iterator(); ++match) {
+        const std::string word = (*match)[1].matched ? (*match)[1].str() : (*match)[2].str();
+        EXPECT_NE(text.find(word), std::string::npos) << word << " is in the help, not in the manual page";
+    }
 }
 
 }  // namespace
