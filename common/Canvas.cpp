@@ -49,11 +49,16 @@ struct Surface {
     cairo_t* cr = nullptr;
 };
 
-// An opaque black surface, or a 0 x 0 one when Cairo cannot make that size.
+bool exceedsLimits(int width, int height)
+{
+    return width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels;
+}
+
+// A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
 Surface makeSurface(int width, int height)
 {
-    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
-        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
+    if (exceedsLimits(width, height))
         width = height = 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -62,6 +67,13 @@ Surface makeSurface(int width, int height)
         cairo_surface_destroy(surface);
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
     }
+    return {surface, viewContext(surface)};
+}
+
+// Cairo hands out its pixels zeroed (pages the system has not given yet); black is written
+// when the picture is first used.
+void fillBlack(cairo_surface_t* surface)
+{
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
@@ -69,7 +81,6 @@ Surface makeSurface(int width, int height)
         std::fill_n(row, cairo_image_surface_get_width(surface), kOpaqueBlack);
     }
     cairo_surface_mark_dirty(surface);
-    return {surface, viewContext(surface)};
 }
 }
 
@@ -82,6 +93,10 @@ struct Canvas::Impl {
     // target's `direct` says which side that was.
     PixelTarget* target = nullptr;
     DamageTracker damage;
+    // The picture is made black when something first draws on it or reads it: the pages of a
+    // view that only draws through OpenGL are never touched, so they cost no memory. Until
+    // then the direct fills see no pixels (a 0 x 0 target) and come here.
+    bool pending = false;
 
     void attach(PixelTarget& pixelTarget)
     {
@@ -108,6 +123,24 @@ struct Canvas::Impl {
         damage.reset(width, height);
         if (width > 0 && height > 0)
             damage.add({0, 0, width, height});
+    }
+
+    // The pixels are zeroed: black is written when first needed.
+    void deferBlack()
+    {
+        pending = width > 0 && height > 0;
+        if (pending)
+            target->width = target->height = 0;
+    }
+
+    void materialise()
+    {
+        if (!pending)
+            return;
+        pending = false;
+        fillBlack(s.surface);
+        target->width = width;
+        target->height = height;
     }
 
     void setDirect(bool direct)
@@ -182,6 +215,7 @@ struct Canvas::Impl {
     __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
                                                    bool antialias)
     {
+        materialise();
         double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
         if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
             return;
@@ -269,6 +303,7 @@ struct Canvas::Impl {
         double box[4];
         if (path.elements().empty() || !pathBounds(path, margin, box))
             return;
+        materialise();
         cairo_t* cr = beginCairo(color, antialias);
         addPath(path);
         paint(cr);
@@ -302,6 +337,7 @@ Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context
 {
     impl_->attach(context_.pixelTarget());
     impl_->adopt(makeSurface(width, height));
+    impl_->deferBlack();
 }
 
 Canvas::~Canvas()
@@ -334,6 +370,12 @@ void Canvas::resize(int width, int height)
         cairo_surface_destroy(next.surface);
         return;  // keep the picture we have
     }
+    if (d.pending) {  // all black still: nothing to keep
+        d.adopt(next);
+        d.deferBlack();
+        return;
+    }
+    fillBlack(next.surface);
     d.releaseToPixels();
     unsigned char* data = cairo_image_surface_get_data(next.surface);
     const int stride = cairo_image_surface_get_stride(next.surface);
@@ -351,6 +393,7 @@ void Canvas::resize(int width, int height)
 void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
 {
     Impl& d = *impl_;
+    d.materialise();
     const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
     // The hot case, tested first and cheaply: an opaque colour over whole pixels inside the
     // canvas (NaN fails every comparison). Written straight into the buffer, exactly as Cairo
@@ -371,6 +414,7 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
     if (!finite(from) || !finite(to) || !std::isfinite(lineWidth))
         return;
     Impl& d = *impl_;
+    d.materialise();
     const double width = std::max(lineWidth, 0.0);
     if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
         && d.strokeStraight(from, to, width, opaquePixel(color)))
@@ -409,12 +453,14 @@ void Canvas::strokePath(const BezierPath& path, const Color& color, bool antiali
 
 const std::uint32_t* Canvas::row(int y) const
 {
+    impl_->materialise();
     impl_->releaseToPixels();
     return reinterpret_cast<const std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
 
 std::uint32_t* Canvas::mutableRow(int y)
 {
+    impl_->materialise();
     impl_->releaseToPixels();
     return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
 }
@@ -426,6 +472,7 @@ int Canvas::stride() const
 
 std::uint32_t Canvas::pixelAt(int x, int y) const
 {
+    impl_->materialise();
     if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
         return 0;
     return row(impl_->height - 1 - y)[x];
@@ -433,7 +480,14 @@ std::uint32_t Canvas::pixelAt(int x, int y) const
 
 std::vector<PixelRect> Canvas::takeDamage()
 {
-    return impl_->damage.take();
+    std::vector<PixelRect> damage;
+    takeDamage(damage);
+    return damage;
+}
+
+void Canvas::takeDamage(std::vector<PixelRect>& damage)
+{
+    impl_->damage.take(damage);
 }
 
 void Canvas::markDirty(PixelRect rect)
@@ -447,6 +501,7 @@ void Canvas::markDirty(PixelRect rect)
 
 bool Canvas::writePNG(const char* path) const
 {
+    impl_->materialise();
     impl_->releaseToCairo();
     return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
 }

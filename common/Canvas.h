@@ -20,6 +20,8 @@ public:
     static constexpr long long kMaxPixels = 1LL << 28;
 
     // Opaque black. A size beyond the limits, or one that cannot be allocated, gives 0 x 0.
+    // The pixels are made black when first drawn or read, so a canvas nothing draws on (an
+    // OpenGL view's) has its memory reserved but never touched, and costs none.
     Canvas(int width, int height);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -49,6 +51,8 @@ public:
     // Area changed since the last call, as a few rectangles; clears it. A new or resized
     // canvas counts as changed everywhere.
     std::vector<PixelRect> takeDamage();
+    // The same into `damage`, reusing its storage.
+    void takeDamage(std::vector<PixelRect>& damage);
     void markDirty(PixelRect rect);
 
     bool writePNG(const char* path) const;

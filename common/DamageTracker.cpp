@@ -11,13 +11,6 @@ bool contains(const PixelRect& outer, const PixelRect& inner)
         && inner.y + inner.height <= outer.y + outer.height;
 }
 
-PixelRect united(const PixelRect& a, const PixelRect& b)
-{
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 // Two rectangles whose union is exactly their two areas: same rows and touching or overlapping
 // columns, or the other way round.
 bool formRectangle(const PixelRect& a, const PixelRect& b)
@@ -112,39 +105,35 @@ void DamageTracker::markTiles(const PixelRect& rect)
     }
 }
 
-std::vector<PixelRect> DamageTracker::take()
+void DamageTracker::take(std::vector<PixelRect>& result)
 {
-    std::vector<PixelRect> result;
+    result.clear();
     if (!log_->tiles) {
-        result = exactList();
+        exactList(result);
         log_->count = 0;
-        return result;
+        return;
     }
     findTileRows();
     collectRuns();
     if (static_cast<int>(runs_.size()) <= kMaxRects) {
-        result.reserve(runs_.size());
         for (const PixelRect& r : runs_)
             result.push_back(pixelsOfTiles(r.x, r.y, r.x + r.width, r.y + r.height));
     } else {
-        result = bands();
+        bands(result);
     }
     if (lastTileRow_ >= firstTileRow_)
         std::memset(tileRow(firstTileRow_), 0,
                     sizeof(std::uint64_t) * static_cast<std::size_t>(lastTileRow_ - firstTileRow_ + 1) * wordsPerRow_);
     log_->count = 0;
     log_->tiles = nullptr;
-    return result;
 }
 
 // The list without rectangles that lie inside earlier ones, and with a rectangle joined to the
 // one before it when together they form a rectangle. A long list is only checked against the
 // rectangle before, which catches the later fills of one cell.
-std::vector<PixelRect> DamageTracker::exactList() const
+void DamageTracker::exactList(std::vector<PixelRect>& result) const
 {
-    std::vector<PixelRect> result;
     const int count = log_->count;
-    result.reserve(count);
     for (int i = 0; i < count; ++i) {
         const PixelRect& rect = exact_[i];
         if (!result.empty()) {
@@ -152,7 +141,7 @@ std::vector<PixelRect> DamageTracker::exactList() const
             if (contains(last, rect))
                 continue;
             if (contains(rect, last) || formRectangle(last, rect)) {
-                last = united(last, rect);
+                last = last.united(rect);
                 continue;
             }
             if (count <= kDeduplicated
@@ -161,7 +150,6 @@ std::vector<PixelRect> DamageTracker::exactList() const
         }
         result.push_back(rect);
     }
-    return result;
 }
 
 void DamageTracker::findTileRows()
@@ -216,9 +204,8 @@ void DamageTracker::collectRuns()
 
 // Too many runs: the damaged rows grouped into at most kMaxRects bands, each the bounds of its
 // damaged tiles.
-std::vector<PixelRect> DamageTracker::bands() const
+void DamageTracker::bands(std::vector<PixelRect>& result) const
 {
-    std::vector<PixelRect> result;
     const int rows = lastTileRow_ - firstTileRow_ + 1;
     const int bandRows = (rows + kMaxRects - 1) / kMaxRects;
     for (int band = firstTileRow_; band <= lastTileRow_; band += bandRows) {
@@ -243,5 +230,4 @@ std::vector<PixelRect> DamageTracker::bands() const
         if (ty0 >= 0)
             result.push_back(pixelsOfTiles(tx0, ty0, tx1, ty1));
     }
-    return result;
 }

@@ -16,7 +16,8 @@ public:
     void reset(int width, int height);  // new canvas size; nothing damaged
     // `rect` is clipped to the canvas and not empty.
     void add(const PixelRect& rect);
-    std::vector<PixelRect> take();
+    // Fills `result` (emptied first; its storage is reused, so a frame allocates nothing).
+    void take(std::vector<PixelRect>& result);
 
     static constexpr int kExact = 256;          // rectangles kept exactly
     static constexpr int kDeduplicated = 64;    // up to this many, each is checked against all before it
@@ -26,10 +27,10 @@ public:
 private:
     void switchToTiles();
     void markTiles(const PixelRect& rect);
-    std::vector<PixelRect> exactList() const;
+    void exactList(std::vector<PixelRect>& result) const;
     void findTileRows();
     void collectRuns();
-    std::vector<PixelRect> bands() const;
+    void bands(std::vector<PixelRect>& result) const;
     PixelRect pixelsOfTiles(int tx0, int ty0, int tx1, int ty1) const;
     std::uint64_t* tileRow(int ty) { return &tiles_[static_cast<std::size_t>(ty) * wordsPerRow_]; }
     const std::uint64_t* tileRow(int ty) const { return &tiles_[static_cast<std::size_t>(ty) * wordsPerRow_]; }

@@ -10,6 +10,15 @@ struct PixelRect {
     int x = 0, y = 0, width = 0, height = 0;
     bool isEmpty() const { return width <= 0 || height <= 0; }
     bool operator==(const PixelRect&) const = default;
+    long long area() const { return static_cast<long long>(width) * height; }
+    // The smallest rectangle holding both.
+    PixelRect united(const PixelRect& other) const
+    {
+        const int x0 = x < other.x ? x : other.x, y0 = y < other.y ? y : other.y;
+        const int x1 = x + width > other.x + other.width ? x + width : other.x + other.width;
+        const int y1 = y + height > other.y + other.height ? y + height : other.y + other.height;
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
 };
 
 // Where a canvas notes the pixels it changed: first a list of exact rectangles; once that is

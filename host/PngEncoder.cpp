@@ -42,14 +42,33 @@ inline unsigned magnitude(std::uint8_t residual)
     return std::min<std::uint8_t>(residual, std::uint8_t(-residual));
 }
 
-// The image's rows as PNG's filtered scanlines: a filter byte, then the row's residuals.
-std::vector<std::uint8_t> filteredRows(const QImage& picture)
+// The image's rows as PNG's filtered scanlines (a filter byte, then the row's residuals),
+// compressed as they are made: neither the filtered picture nor a worst-case output buffer is
+// ever held whole (at 3840 x 2160 each would be 24 MiB). zlib's output does not depend on how
+// its input is handed to it, so the bytes are those of one call over all rows.
+std::vector<unsigned char> deflatedRows(const QImage& picture)
 {
+    z_stream stream{};
+    if (deflateInit(&stream, compressionLevel) != Z_OK)
+        throw std::runtime_error("PNG encoding: zlib cannot start");
+    std::vector<unsigned char> out;
+    unsigned char buffer[1 << 16];
+    int result = Z_OK;
+    auto compress = [&](const std::uint8_t* data, std::size_t size, int flush) {
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = uInt(size);
+        do {
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            if (result == Z_BUF_ERROR && flush == Z_NO_FLUSH)
+                result = Z_OK;  // all input taken, nothing to give yet
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+        } while (result == Z_OK && (stream.avail_out == 0 || flush == Z_FINISH));
+    };
     const std::size_t width = std::size_t(picture.width()), rowBytes = width * 3;
-    std::vector<std::uint8_t> rows(std::size_t(picture.height()) * (rowBytes + 1));
-    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes), up(rowBytes);
-    std::uint8_t* out = rows.data();
-    for (int y = 0; y < picture.height(); ++y) {
+    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes), up(rowBytes), line(rowBytes + 1);
+    for (int y = 0; y < picture.height() && result == Z_OK; ++y) {
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         for (std::size_t x = 0; x < width; ++x) {
             const std::uint32_t pixel = pixels[x];
@@ -65,26 +84,13 @@ std::vector<std::uint8_t> filteredRows(const QImage& picture)
             upSum += magnitude(residual);
         }
         const bool useUp = upSum < noneSum;
-        *out++ = useUp ? filterUp : filterNone;
-        std::memcpy(out, useUp ? up.data() : current.data(), rowBytes);
-        out += rowBytes;
+        line[0] = useUp ? filterUp : filterNone;
+        std::memcpy(line.data() + 1, useUp ? up.data() : current.data(), rowBytes);
+        compress(line.data(), line.size(), Z_NO_FLUSH);
         previous.swap(current);
     }
-    return rows;
-}
-
-std::vector<unsigned char> deflated(const std::vector<std::uint8_t>& data)
-{
-    z_stream stream{};
-    if (deflateInit(&stream, compressionLevel) != Z_OK)
-        throw std::runtime_error("PNG encoding: zlib cannot start");
-    std::vector<unsigned char> out(deflateBound(&stream, uLong(data.size())));
-    stream.next_in = const_cast<Bytef*>(data.data());
-    stream.avail_in = uInt(data.size());
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    const int result = deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
+    if (result == Z_OK)
+        compress(nullptr, 0, Z_FINISH);
     deflateEnd(&stream);
     if (result != Z_STREAM_END)
         throw std::runtime_error("PNG encoding: zlib failed");
@@ -102,7 +108,7 @@ std::vector<unsigned char> encodePng(const QImage& picture)
     putWord(header, std::uint32_t(picture.height()));
     header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
     putChunk(png, "IHDR", header.data(), header.size());
-    const std::vector<unsigned char> data = deflated(filteredRows(picture));
+    const std::vector<unsigned char> data = deflatedRows(picture);
     putChunk(png, "IDAT", data.data(), data.size());
     putChunk(png, "IEND", nullptr, 0);
     return png;

@@ -32,6 +32,8 @@ QImage ownedViewImage(const FrameDriver& driver)
 {
     const QImage image = viewImage(driver);
     const Canvas* canvas = driver.view().canvas();
-    const bool sharesCanvas = canvas && image.constBits() == reinterpret_cast<const uchar*>(canvas->row(0));
+    // An OpenGL view's picture is its own already; asking its canvas would make that one black.
+    const bool sharesCanvas = !driver.openGLSubview() && canvas
+        && image.constBits() == reinterpret_cast<const uchar*>(canvas->row(0));
     return sharesCanvas ? image.copy() : image;
 }

@@ -114,10 +114,12 @@ public:
         eglMakeCurrent(display_, surface_, surface_, context_);
     }
 
+    // Waits for the frame: a render draws frames faster than a software rasteriser finishes
+    // them, and every frame queued holds its own copy of the scene.
     void flushBuffer() override
     {
         if (isValid())
-            glFlush();
+            glFinish();
     }
 
     void setDrawableSize(int width, int height) override

@@ -6,6 +6,7 @@
 #include "PngWriter.h"
 #include "RandomSeed.h"
 #include "ProgressBar.h"
+#include "RasteriserThreads.h"
 #include "VideoWriter.h"
 #include "ViewImage.h"
 #include "common/Clock.h"
@@ -102,6 +103,7 @@ int renderCommand(Arguments& args)
     if (options.video)
         video.emplace(*options.video, options.size.width, options.size.height, options.fps);
 
+    RasteriserThreads::boundForMemory(options.size.width, options.size.height, options.fps);
     seedRandomGenerator(options.seed);
     Clock::useVirtual(options.fps);
     Clock::setFrame(0);

@@ -4,6 +4,7 @@
 #include "FrameDriver.h"
 #include "HostError.h"
 #include "RandomSeed.h"
+#include "RasteriserThreads.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
 #include "common/Clock.h"
@@ -18,6 +19,7 @@
 #include "run/SaverWindow.h"
 #include "run/ScreenLayout.h"
 #include "run/SessionServices.h"
+#include "run/X11ScreenSize.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -49,6 +51,7 @@ struct Output {
     std::unique_ptr<Window> viewWindow;
     std::unique_ptr<FrameDriver> driver;
     bool drawsThroughOpenGL = false;
+    std::vector<PixelRect> damage;  // reused: a frame allocates nothing
 };
 
 // The views of one `run`, their windows and the timer that drives them.
@@ -242,8 +245,8 @@ private:
                 if (output.drawsThroughOpenGL && !output.window->isExposed())
                     continue;
                 output.driver->tick();
-                std::vector<PixelRect> damage = output.driver->view().canvas()->takeDamage();
-                output.window->present(damage);
+                output.driver->view().canvas()->takeDamage(output.damage);
+                output.window->present(output.damage);
             }
         } catch (...) {
             failure_ = std::current_exception();
@@ -263,6 +266,18 @@ private:
     QTimer relayout_;
     std::exception_ptr failure_;
 };
+
+// Before the toolkit starts its threads, at the size the views will draw at as far as it is
+// known yet: a full screen's views together cover about the X screen.
+void chooseRasteriserThreads(const LoadedBundle& bundle, const RunOptions& options)
+{
+    int width = 960, height = 600;
+    if (options.placement == Placement::FullScreen && !x11ScreenSize(width, height)) {
+        width = 1920;
+        height = 1080;
+    }
+    RasteriserThreads::chooseForFrameRate(bundle, width, height, options.fps);
+}
 
 }  // namespace
 
@@ -291,6 +306,7 @@ int runCommand(Arguments& args)
         return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
 
     stayOffTheSessionBus();
+    chooseRasteriserThreads(bundle, options);
     DisplayCheck display;
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     seedRandomGenerator(options.seed);

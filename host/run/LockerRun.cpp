@@ -2,6 +2,7 @@
 
 #include "FrameDriver.h"
 #include "RandomSeed.h"
+#include "RasteriserThreads.h"
 #include "ViewImage.h"
 #include "common/Beep.h"
 #include "common/Canvas.h"
@@ -39,6 +40,7 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
                        int& argc, char** argv)
 {
     ForeignWindow foreign(windowId);
+    RasteriserThreads::chooseForFrameRate(bundle, foreign.size().width(), foreign.size().height(), fps);
     QCoreApplication app(argc, argv);
     seedRandomGenerator(seed);
     Clock::useLive();

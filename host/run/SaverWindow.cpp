@@ -1,12 +1,17 @@
 #include "SaverWindow.h"
 
+#include "X11Presenter.h"
+
 #include <QCursor>
 #include <QExposeEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <X11/Xlib.h>
 
 #include <cmath>
 
@@ -42,6 +47,10 @@ void SaverWindow::present(const std::vector<PixelRect>& damage)
 {
     if (!canvas_ || damage.empty() || !isExposed() || surfaceType() != RasterSurface)
         return;
+    if (presentsOnX11()) {
+        x11Presenter_->present(*canvas_, damage);
+        return;
+    }
     if (!backingStore_) {
         presentAll();
         return;
@@ -64,10 +73,33 @@ void SaverWindow::present(const std::vector<PixelRect>& damage)
     backingStore_->flush(region);
 }
 
+// The toolkit's backing store waits on the server before every paint and copies twice; on X11
+// the canvas goes to the window directly.
+bool SaverWindow::presentsOnX11()
+{
+    // The toolkit may make the native window anew (on another screen): present to that one.
+    if (triedX11_ && x11Presenter_ && x11Window_ != winId()) {
+        x11Presenter_.reset();
+        triedX11_ = false;
+    }
+    if (!triedX11_) {
+        triedX11_ = true;
+        x11Window_ = winId();
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 && x11->display())
+            x11Presenter_ = X11Presenter::create(DisplayString(x11->display()), x11Window_);
+    }
+    return x11Presenter_ != nullptr;
+}
+
 void SaverWindow::presentAll()
 {
     if (!canvas_ || !isExposed() || surfaceType() != RasterSurface)
         return;
+    if (presentsOnX11()) {
+        x11Presenter_->present(*canvas_, {PixelRect{0, 0, canvas_->width(), canvas_->height()}});
+        return;
+    }
     if (!backingStore_)
         backingStore_ = std::make_unique<QBackingStore>(this);
     backingStore_->resize(size());

@@ -9,9 +9,12 @@
 #include <memory>
 #include <optional>
 
+class X11Presenter;
+
 // A window that shows one view. For a view that draws into its canvas it presents only the
-// damaged pixels through a backing store; a view with an OpenGL subview draws on the window
-// itself (see OpenGLWindowContext). One view unit is one device pixel.
+// damaged pixels: on X11 straight from the canvas (X11Presenter), elsewhere through a backing
+// store; a view with an OpenGL subview draws on the window itself (see OpenGLWindowContext).
+// One view unit is one device pixel.
 class SaverWindow : public QWindow {
     Q_OBJECT
 public:
@@ -41,9 +44,13 @@ protected:
 
 private:
     void presentAll();
+    bool presentsOnX11();
 
     bool endsOnInput_;
     Canvas* canvas_ = nullptr;
     std::unique_ptr<QBackingStore> backingStore_;
+    std::unique_ptr<X11Presenter> x11Presenter_;
+    bool triedX11_ = false;
+    WId x11Window_ = 0;  // the native window the presenter draws on
     std::optional<QPoint> firstMousePosition_;
 };

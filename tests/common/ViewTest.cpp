@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 // Counts its destruction, to see who owns whom.
@@ -80,6 +82,35 @@ TEST(ScreenSaverView, InitMakesABlackCanvasOfTheTruncatedSize)
 
     ScreenSaverView empty;
     EXPECT_TRUE(empty.initWithFrame(makeRect(0, 0, 0, 0), false));
+}
+
+namespace {
+double residentMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+}
+
+// A 4K picture is 32 MiB: a view that only draws through OpenGL must not pay for it.
+TEST(ScreenSaverView, TheCanvasCostsNoMemoryUntilSomethingDrawsOnIt)
+{
+    ScreenSaverView view;
+    const double before = residentMiB();
+    ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 3840, 2160), false));
+    view.setFrameSize({3840, 2100});
+    EXPECT_EQ(view.canvas()->takeDamage(), (std::vector<PixelRect>{{0, 0, 3840, 2100}}));
+    EXPECT_LT(residentMiB() - before, 8);  // the address sanitizer's shadow of it takes 4
+
+    GraphicsContext::setCurrentContext(&view.canvas()->context());
+    BezierPath::fillRect(makeRect(0, 0, 3840, 2100));
+    GraphicsContext::setCurrentContext(nullptr);
+    EXPECT_GT(residentMiB() - before, 28);
+    EXPECT_EQ(view.canvas()->pixelAt(3839, 2099), 0xff000000u);
+    EXPECT_EQ(view.canvas()->width(), 3840);
+    EXPECT_EQ(view.canvas()->takeDamage(), (std::vector<PixelRect>{{0, 0, 3840, 2100}}));
 }
 
 TEST(ScreenSaverView, AnimationFlagAndResizeFollowTheHostsCalls)

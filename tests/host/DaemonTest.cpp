@@ -462,6 +462,9 @@ protected:
     void SetUp() override
     {
         DaemonOnDisplay::SetUp();
+        // A cover may go between listing the windows and asking about one; Xlib's own handler
+        // would end the test program for that (and leave the daemon holding ctest's pipe).
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         for (const char* monitor : {"LEFT 320/84x240/63+0+0 screen", "RIGHT 320/84x240/63+320+0 none"})
             ASSERT_EQ(runShell(std::string("xrandr --setmonitor ") + monitor).status, 0);
     }

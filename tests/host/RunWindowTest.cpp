@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +61,13 @@ int litPixels(Display* display, Drawable drawable, MonitorArea area)
             lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
     XDestroyImage(image);
     return lit;
+}
+
+// A few lit pixels on black, where the locker's window was white: stars.
+bool starsOnBlack(Display* display, Window window, int width, int height)
+{
+    const int lit = litPixels(display, window, {0, 0, width, height});
+    return lit > 20 && lit < width * height / 2;
 }
 
 // Each test has an X server of its own: windows of tests running side by side on one display
@@ -300,6 +309,35 @@ TEST_F(RunOnDisplay, OpenGLModuleDrawsIntoTheLockerWindow)
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0) << result.err;
     XDestroyWindow(display, locker);
+}
+
+// Threads of a process named as Mesa's software rasteriser names its own.
+int rasteriserThreads(pid_t pid)
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.rfind("llvmpipe-", 0) == 0;
+    }
+    return count;
+}
+
+// Xvfb's OpenGL is Mesa's software rasteriser, which starts a thread per core unless told
+// otherwise: a small window's frames need one, and a count the user set stays.
+TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
+{
+    for (const std::string userCount : {"", "3"}) {
+        const Window locker = makeLockerWindow(160, 120);  // white again
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("LP_NUM_THREADS", userCount);  // empty: not set
+        host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return starsOnBlack(display, locker, 160, 120); })) << "no stars drawn";
+        EXPECT_EQ(rasteriserThreads(host.pid()), userCount.empty() ? 1 : 3);
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+        XDestroyWindow(display, locker);
+    }
 }
 
 TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)

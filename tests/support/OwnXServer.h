@@ -20,6 +20,7 @@ public:
     const std::string& display() const { return display_; }
     // Why the server did not start ("" when it did).
     const std::string& problem() const { return problem_; }
+    pid_t pid() const { return pid_; }
 
 private:
     void stop();

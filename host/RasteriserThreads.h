@@ -1,0 +1,29 @@
+#pragma once
+
+class LoadedBundle;
+
+// How many threads Mesa's software rasteriser (llvmpipe) draws with. By default it starts one
+// per core and wakes every one of them for every frame: a screen saver's frame takes a
+// fraction of the CPU with one or two. And under a limit on the address space the many
+// threads' stacks and heaps make the driver crash or hang while it makes its first context or
+// soon after, where with one it draws, or fails cleanly.
+//
+// The driver reads LP_NUM_THREADS once, when it loads, so the count is set before the first
+// context exists. Left alone: an LP_NUM_THREADS the user set (to anything but nothing). A
+// hardware driver does not read it.
+namespace RasteriserThreads {
+
+// For a live run: the fewest threads (one, then two, four... up to one per core) whose frame
+// of the view takes at most 70 % of the frame period, timed at the size the view will draw in a
+// throwaway child process per count. Measured at every start rather than kept from an earlier
+// one: the answer depends on the size, the settings, the driver, the machine and its load, and
+// a child that lives a few frames costs less than keeping a cache true. Left alone for a view
+// that draws no OpenGL and for a hardware renderer; one thread under an address-space limit.
+// Needs no other thread running and no OpenGL context made yet. Returns the count set, or 0.
+int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond);
+
+// For a render, which should end soon: the driver's own count, but one thread under an
+// address-space limit. Needs no OpenGL context made yet. Returns the count set, or 0.
+int boundForMemory(int width, int height, double framesPerSecond);
+
+}  // namespace RasteriserThreads

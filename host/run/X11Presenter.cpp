@@ -1,0 +1,300 @@
+#include "X11Presenter.h"
+
+#include "common/Canvas.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/resource.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+// Errors on a presenter's connection (a window that went away, a segment the server cannot
+// attach) are expected and handled where they show; Xlib's default handler would end the
+// process. Errors of every other connection go to the handler installed before.
+std::vector<Display*>& presenterDisplays()
+{
+    static std::vector<Display*> displays;
+    return displays;
+}
+
+XErrorHandler previousHandler = nullptr;
+bool sawError = false;
+
+int presenterErrorHandler(Display* display, XErrorEvent* event)
+{
+    const auto& displays = presenterDisplays();
+    if (std::find(displays.begin(), displays.end(), display) != displays.end()) {
+        sawError = true;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, event) : 0;
+}
+
+void registerDisplay(Display* display)
+{
+    if (presenterDisplays().empty() && !previousHandler)
+        previousHandler = XSetErrorHandler(presenterErrorHandler);
+    presenterDisplays().push_back(display);
+}
+
+void unregisterDisplay(Display* display)
+{
+    auto& displays = presenterDisplays();
+    displays.erase(std::remove(displays.begin(), displays.end(), display), displays.end());
+}
+
+// The canvas's pixels are 32-bit words 0xAARRGGBB in this machine's byte order; the window
+// must take them as they are.
+bool takesCanvasPixels(Display* display, const XWindowAttributes& window)
+{
+    const Visual* visual = window.visual;
+    if (!visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff
+        || (window.depth != 24 && window.depth != 32))
+        return false;
+    const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    if (ImageByteOrder(display) != hostOrder)
+        return false;
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool words = false;
+    for (int i = 0; i < count; ++i)
+        words = words || (formats[i].depth == window.depth && formats[i].bits_per_pixel == 32);
+    XFree(formats);
+    return words;
+}
+
+}  // namespace
+
+void mergeDamage(std::vector<PixelRect>& rects)
+{
+    // A put costs the server about as much as copying this many pixels more.
+    constexpr long long kSlack = 1024;
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            for (std::size_t j = i + 1; j < rects.size();) {
+                const PixelRect both = rects[i].united(rects[j]);
+                if (both.area() <= rects[i].area() + rects[j].area() + kSlack) {
+                    rects[i] = both;
+                    rects[j] = rects.back();
+                    rects.pop_back();
+                    merged = true;
+                } else {
+                    ++j;
+                }
+            }
+    }
+}
+
+struct X11Presenter::Impl {
+    Display* display = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    Visual* visual = nullptr;
+    int depth = 0;
+    bool sharedMemory = false;
+    int completionEvent = 0;
+
+    // The shared segment, of the canvas's size.
+    XShmSegmentInfo segment{};
+    XImage* sharedImage = nullptr;
+    bool putPending = false;
+    unsigned long lastPut = 0;  // request number of the last put of a frame
+
+    // Without shared memory: an image header over the canvas's own rows.
+    XImage* canvasImage = nullptr;
+
+    std::vector<PixelRect> rects;  // kept from frame to frame: no allocation per frame
+
+    ~Impl()
+    {
+        if (!display)
+            return;
+        dropSegment();
+        dropCanvasImage();
+        if (gc)
+            XFreeGC(display, gc);
+        unregisterDisplay(display);
+        XCloseDisplay(display);
+    }
+
+    void dropSegment()
+    {
+        if (!sharedImage)
+            return;
+        XShmDetach(display, &segment);
+        XDestroyImage(sharedImage);  // frees the header only
+        shmdt(segment.shmaddr);
+        sharedImage = nullptr;
+        putPending = false;
+    }
+
+    void dropCanvasImage()
+    {
+        if (!canvasImage)
+            return;
+        canvasImage->data = nullptr;  // the canvas's, not ours
+        XDestroyImage(canvasImage);
+        canvasImage = nullptr;
+    }
+
+    // A segment of this size, attached on the server; false (no shared memory from now on)
+    // when the server cannot attach it, as for a client on another machine.
+    bool makeSegment(int width, int height)
+    {
+        dropSegment();
+        XImage* image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
+                                        unsigned(height));
+        if (!image)
+            return false;
+        segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * unsigned(height), IPC_CREAT | 0600);
+        if (segment.shmid < 0) {
+            XDestroyImage(image);
+            return false;
+        }
+        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.readOnly = True;
+        if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+            shmctl(segment.shmid, IPC_RMID, nullptr);
+            XDestroyImage(image);
+            return false;
+        }
+        sawError = false;
+        const bool attached = XShmAttach(display, &segment);
+        XSync(display, False);  // once per size: whether the server took the segment
+        shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+        if (!attached || sawError) {
+            shmdt(segment.shmaddr);
+            XDestroyImage(image);
+            return false;
+        }
+        sharedImage = image;
+        return true;
+    }
+
+    // The server reads the segment while it handles a put: the segment is rewritten only once
+    // it has handled the last one, which it says with a completion event (or, when the put
+    // failed, with an error in its place). Bounded, should the server stall.
+    void waitForLastPut()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (putPending) {
+            while (XPending(display) > 0) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == completionEvent)
+                    putPending = false;
+            }
+            if (!putPending || LastKnownRequestProcessed(display) >= lastPut)
+                break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
+            poll(&connection, 1, int(left.count()));
+        }
+        putPending = false;
+    }
+
+    void presentShared(const Canvas& canvas)
+    {
+        if (!sharedImage || sharedImage->width != canvas.width() || sharedImage->height != canvas.height()) {
+            putPending = false;
+            if (!makeSegment(canvas.width(), canvas.height())) {
+                sharedMemory = false;
+                presentPlain(canvas);
+                return;
+            }
+        }
+        waitForLastPut();
+        const std::size_t stride = std::size_t(sharedImage->bytes_per_line);
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.y + r.height; ++y)
+                std::memcpy(sharedImage->data + stride * unsigned(y) + std::size_t(r.x) * 4, canvas.row(y) + r.x,
+                            std::size_t(r.width) * 4);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const PixelRect& r = rects[i];
+            const bool last = i + 1 == rects.size();
+            if (last)
+                lastPut = NextRequest(display);
+            XShmPutImage(display, window, gc, sharedImage, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height),
+                         last ? True : False);
+        }
+        putPending = true;
+    }
+
+    void presentPlain(const Canvas& canvas)
+    {
+        char* pixels = const_cast<char*>(reinterpret_cast<const char*>(canvas.row(0)));
+        if (!canvasImage || canvasImage->data != pixels || canvasImage->width != canvas.width()
+            || canvasImage->height != canvas.height() || canvasImage->bytes_per_line != canvas.stride()) {
+            dropCanvasImage();
+            canvasImage = XCreateImage(display, visual, unsigned(depth), ZPixmap, 0, pixels, unsigned(canvas.width()),
+                                       unsigned(canvas.height()), 32, canvas.stride());
+            if (!canvasImage)
+                return;
+        }
+        for (const PixelRect& r : rects)
+            XPutImage(display, window, gc, canvasImage, r.x, r.y, r.x, r.y, unsigned(r.width), unsigned(r.height));
+    }
+};
+
+std::unique_ptr<X11Presenter> X11Presenter::create(const char* displayName, unsigned long window)
+{
+    // A connection of its own costs a descriptor: where they are that scarce (a locker's tight
+    // limit), the toolkit needs them more and its own path serves.
+    rlimit descriptors{};
+    if (getrlimit(RLIMIT_NOFILE, &descriptors) == 0 && descriptors.rlim_cur < 64)
+        return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->display = XOpenDisplay(displayName);
+    if (!impl->display)
+        return nullptr;
+    registerDisplay(impl->display);
+    impl->window = window;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(impl->display, window, &attributes) || !takesCanvasPixels(impl->display, attributes))
+        return nullptr;
+    impl->visual = attributes.visual;
+    impl->depth = attributes.depth;
+    XGCValues values{};
+    values.graphics_exposures = False;
+    impl->gc = XCreateGC(impl->display, window, GCGraphicsExposures, &values);
+    impl->sharedMemory = XShmQueryExtension(impl->display);
+    if (impl->sharedMemory)
+        impl->completionEvent = XShmGetEventBase(impl->display) + ShmCompletion;
+    return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(impl)));
+}
+
+X11Presenter::X11Presenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11Presenter::~X11Presenter() = default;
+
+void X11Presenter::present(const Canvas& canvas, const std::vector<PixelRect>& damage)
+{
+    Impl& d = *impl_;
+    if (damage.empty() || canvas.width() <= 0 || canvas.height() <= 0)
+        return;
+    d.rects.assign(damage.begin(), damage.end());
+    mergeDamage(d.rects);
+    if (d.sharedMemory)
+        d.presentShared(canvas);
+    else
+        d.presentPlain(canvas);
+    XFlush(d.display);
+}
+
+bool X11Presenter::usesSharedMemory() const
+{
+    return impl_->sharedMemory;
+}
