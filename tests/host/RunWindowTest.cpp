@@ -1,6 +1,7 @@
 // `saverhost run` on a real X server (Xvfb under ./test.sh): a window that ends on a key, and a
 // screen locker's window, made here, that the saver draws into, follows and leaves on SIGTERM;
 // full-screen runs on monitors side by side, mirrored, spanning, overlapping, plugged in and out.
+#include "Eventually.h"
 #include "HostProcess.h"
 #include "OwnXServer.h"
 
@@ -34,19 +35,6 @@ using namespace std::chrono_literals;
 struct MonitorArea {
     int x, y, width, height;
 };
-
-// Polls `condition` until it holds or `limit` passes.
-template <typename Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = 10s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 // Pixels that are not black in a rectangle of a window (or of the root window).
 int litPixels(Display* display, Drawable drawable, MonitorArea area)
