@@ -1,9 +1,9 @@
 #include "BlackCover.h"
 
+#include "WindowPid.h"
 #include "XConnection.h"
 #include "run/ScreenLayout.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -32,7 +32,6 @@ BlackCover::BlackCover(XConnection& connection) : connection_(connection)
         randrEventBase_ = -1;
     XSelectInput(display, connection.root(), StructureNotifyMask);
     cursor_ = blankCursor(display, connection.root());
-    pidAtom_ = XInternAtom(display, "_NET_WM_PID", False);
     connection.addEventHandler([this](XEvent& event) {
         if (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify) {
             XRRUpdateConfiguration(&event);
@@ -185,21 +184,7 @@ void BlackCover::stackBelow(unsigned long above)
 bool BlackCover::belongsTo(unsigned long window, pid_t pid) const
 {
     Display* display = connection_.display();
-    const auto carries = [&](Window w) {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool match = false;
-        if (XGetWindowProperty(display, w, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
-                == Success
-            && data && format == 32 && items == 1)
-            match = pid_t(*reinterpret_cast<unsigned long*>(data)) == pid;
-        if (data)
-            XFree(data);
-        return match;
-    };
-    if (carries(window))
+    if (windowPid(display, window) == pid)
         return true;
     Window rootReturn = None, parent = None;
     Window* children = nullptr;
@@ -207,7 +192,7 @@ bool BlackCover::belongsTo(unsigned long window, pid_t pid) const
     bool match = false;
     if (XQueryTree(display, window, &rootReturn, &parent, &children, &count)) {
         for (unsigned i = 0; i < count && !match; ++i)
-            match = carries(children[i]);
+            match = windowPid(display, children[i]) == pid;
         if (children)
             XFree(children);
     }

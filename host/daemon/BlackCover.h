@@ -43,7 +43,6 @@ private:
     XConnection& connection_;
     int randrEventBase_ = -1;
     unsigned long cursor_ = 0;
-    unsigned long pidAtom_ = 0;
     std::vector<Area> areas_;
     std::vector<unsigned long> windows_;
     bool shown_ = false;

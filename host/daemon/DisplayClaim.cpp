@@ -1,6 +1,7 @@
 #include "DisplayClaim.h"
 
 #include "HostError.h"
+#include "WindowPid.h"
 #include "XConnection.h"
 
 #include <X11/Xatom.h>
@@ -16,23 +17,6 @@ Atom selectionAtom(Display* display)
 {
     const std::string name = "_SAVERHOST_DAEMON_S" + std::to_string(DefaultScreen(display));
     return XInternAtom(display, name.c_str(), False);
-}
-
-pid_t ownerPid(Display* display, Window owner)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    pid_t pid = -1;
-    if (XGetWindowProperty(display, owner, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &items, &after, &data)
-            == Success
-        && data && format == 32 && items == 1)
-        pid = pid_t(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
 }
 
 // Waits for the window to be destroyed, reading only its events; false after `limit`.
@@ -57,7 +41,7 @@ bool waitForDestruction(Display* display, Window window, std::chrono::millisecon
 pid_t runningDaemon(Display* display)
 {
     const Window owner = XGetSelectionOwner(display, selectionAtom(display));
-    return owner == None ? 0 : ownerPid(display, owner);
+    return owner == None ? 0 : windowPid(display, owner);
 }
 
 DisplayClaim::DisplayClaim(XConnection& connection, bool replace) : connection_(connection)
@@ -76,7 +60,7 @@ DisplayClaim::DisplayClaim(XConnection& connection, bool replace) : connection_(
     // Looking and taking in one step, so two daemons starting together cannot both win.
     XGrabServer(display);
     const Window owner = XGetSelectionOwner(display, atom_);
-    const pid_t other = owner == None ? 0 : ownerPid(display, owner);
+    const pid_t other = owner == None ? 0 : windowPid(display, owner);
     if (owner != None && !replace) {
         XUngrabServer(display);
         XDestroyWindow(display, window_);
