@@ -152,11 +152,16 @@ std::vector<BundleInfo> discoverBundles()
     return bundles;
 }
 
+bool isNamed(const BundleInfo& bundle, const std::string& module)
+{
+    return sameName(bundle.moduleName, module) || sameName(bundle.folderName, module);
+}
+
 BundleInfo findBundle(const std::string& module, const std::vector<std::string>& otherNames)
 {
     std::vector<std::string> names = otherNames;
     for (BundleInfo& info : discoverBundles()) {
-        if (sameName(info.moduleName, module) || sameName(info.folderName, module)) {
+        if (isNamed(info, module)) {
             if (!info.problem.empty())
                 throw UsageError(oneLine(info.problem));
             return info;

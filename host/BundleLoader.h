@@ -27,6 +27,9 @@ std::vector<std::string> bundleSearchPath();
 // Every bundle on the search path, in search order, one per module (the first found).
 std::vector<BundleInfo> discoverBundles();
 
+// Whether `module` names the bundle: its module name or bundle name, letter case ignored.
+bool isNamed(const BundleInfo& bundle, const std::string& module);
+
 // The bundle for a module, by module name or bundle name (letter case ignored). Throws
 // UsageError for an unknown module or a bundle whose manifest is missing or broken; the "did
 // you mean" of an unknown one also weighs `otherNames`, words the caller takes besides modules.

@@ -5,7 +5,6 @@
 #include "HostSettings.h"
 #include "common/Log.h"
 
-#include <strings.h>
 #include <vector>
 
 ModuleChoice::ModuleChoice() : generator_(std::random_device{}()) {}
@@ -16,8 +15,7 @@ std::string ModuleChoice::choose(const std::string& wanted)
     for (const BundleInfo& bundle : discoverBundles()) {
         if (!bundle.problem.empty())
             continue;
-        if (strcasecmp(bundle.moduleName.c_str(), wanted.c_str()) == 0
-            || strcasecmp(bundle.folderName.c_str(), wanted.c_str()) == 0)
+        if (isNamed(bundle, wanted))
             return bundle.moduleName;
         installed.push_back(bundle.moduleName);
     }
