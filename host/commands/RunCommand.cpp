@@ -26,9 +26,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <map>
 
