@@ -8,11 +8,6 @@
 
 namespace {
 
-// The server counts its idle time-out in a signed 16-bit number of seconds; the other delays
-// are bounded at a day, which no one waits for at a locked screen.
-constexpr long maxIdleDelay = 32767;
-constexpr long maxDelay = 86400;
-
 // A whole decimal number, blanks around it allowed, and nothing else.
 bool parseWhole(const std::string& text, long& value)
 {

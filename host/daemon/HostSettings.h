@@ -19,6 +19,10 @@ struct HostSettings {
 // The store's module name and the word `module` takes for a new pick at each activation.
 inline constexpr const char* hostStoreName = "saverhost";
 inline constexpr const char* randomModule = "random";
+// The server counts its idle time-out in a signed 16-bit number of seconds; the other delays
+// are bounded at a day, which no one waits for at a locked screen.
+inline constexpr long maxIdleDelay = 32767;
+inline constexpr long maxDelay = 86400;
 // Every key of the store, in the order `defaults read` lists keys.
 inline constexpr const char* hostSettingKeys[] = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "module"};
 

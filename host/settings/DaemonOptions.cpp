@@ -41,10 +41,9 @@ ScreenSaverDefaults& hostStore()
 
 DaemonOptions::DaemonOptions(QWidget* parent) : QGroupBox("When the desktop is idle", parent)
 {
-    // The server counts the idle delay in at most 32767 seconds; the others reach a day.
-    startAfter_ = minutesBox("startAfter", 1, 32767 / 60, nullptr);
-    blankAfter_ = minutesBox("blankAfter", 0, 24 * 60, "Never");
-    lockAfter_ = minutesBox("lockAfter", -1, 24 * 60, "Never");
+    startAfter_ = minutesBox("startAfter", 1, int(maxIdleDelay / 60), nullptr);
+    blankAfter_ = minutesBox("blankAfter", 0, int(maxDelay / 60), "Never");
+    lockAfter_ = minutesBox("lockAfter", -1, int(maxDelay / 60), "Never");
     lockCommand_ = new QLineEdit;
     lockCommand_->setObjectName("lockCommand");
     lockCommand_->setPlaceholderText("for example: loginctl lock-session");
