@@ -9,12 +9,12 @@ class OpenGLView;
 class ScreenSaverView;
 class Window;
 
-// Drives one view through the host's calls: initWithFrame, startAnimation, one
-// animateOneFrame per tick with the view's graphics context current, stopAnimation, and
-// destruction. Presenting the picture is the caller's business.
 // The period of the timer that ticks a driver at `fps` frames a second, in whole milliseconds.
 int timerPeriodMs(double fps);
 
+// Drives one view through the host's calls: initWithFrame, startAnimation, one
+// animateOneFrame per tick with the view's graphics context current, stopAnimation, and
+// destruction. Presenting the picture is the caller's business.
 class FrameDriver {
 public:
     // Makes and initialises a view of the bundle's principal class; throws UsageError when the
