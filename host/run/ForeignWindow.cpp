@@ -8,8 +8,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <bit>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -119,8 +119,7 @@ void ForeignWindow::present(const QImage& picture, const std::vector<PixelRect>&
                                  unsigned(picture.width()), unsigned(picture.height()), 32, int(picture.bytesPerLine()));
     if (!image)
         return;
-    const std::uint32_t one = 1;
-    image->byte_order = *reinterpret_cast<const unsigned char*>(&one) == 1 ? LSBFirst : MSBFirst;
+    image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     const QRect bounds = picture.rect().intersected(QRect(QPoint(), size_));
     for (const PixelRect& r : rectangles) {
         const QRect area = QRect(r.x, r.y, r.width, r.height).intersected(bounds);
