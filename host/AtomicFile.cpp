@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "common/Bundle.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,16 +20,8 @@ namespace {
 
 std::string folderOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string baseNameOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = PathString::deletingLastPathComponent(path);
+    return folder.empty() ? "." : folder;
 }
 
 // The mode a plain open(path, O_CREAT, 0666) would give: what a named temporary file is set to.
@@ -45,7 +39,7 @@ mode_t newFileMode()
 std::string unusedTemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
-    return folderOf(path) + "/." + baseNameOf(path) + "." + std::to_string(getpid()) + "."
+    return folderOf(path) + "/." + PathString::lastPathComponent(path) + "." + std::to_string(getpid()) + "."
            + std::to_string(counter++);
 }
 
@@ -78,7 +72,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path))
         return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
         fail(errno, path_);
-    tempPath_ = folderOf(path_) + "/." + baseNameOf(path_) + ".XXXXXX";
+    tempPath_ = folderOf(path_) + "/." + PathString::lastPathComponent(path_) + ".XXXXXX";
     fd_ = mkostemp(tempPath_.data(), O_CLOEXEC);
     if (fd_ < 0)
         fail(errno, path_);
