@@ -1,10 +1,10 @@
 #include "AtomicFile.h"
 
+#include "EndingSignals.h"
 #include "common/Bundle.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,24 +42,6 @@ std::string unusedTemporaryName(const std::string& path)
     return folderOf(path) + "/." + PathString::lastPathComponent(path) + "." + std::to_string(getpid()) + "."
            + std::to_string(counter++);
 }
-
-// Signals that end the process wait while a file is being put in place, so that an
-// interrupted render leaves no temporary name behind.
-class EndingSignalsHeld {
-public:
-    EndingSignalsHeld()
-    {
-        sigset_t ending;
-        sigemptyset(&ending);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&ending, signal);
-        pthread_sigmask(SIG_BLOCK, &ending, &previous_);
-    }
-    ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-
-private:
-    sigset_t previous_;
-};
 
 }  // namespace
 
@@ -110,7 +92,9 @@ void AtomicFile::write(const void* data, std::size_t size)
 
 void AtomicFile::commit()
 {
-    EndingSignalsHeld held;
+    // Signals that end the process wait while the file is put in place, so that an
+    // interrupted render leaves no temporary name behind.
+    const EndingSignalsHeld held;
     if (tempPath_.empty()) {
         // An unnamed file gets its name by a link: straight to the name when it is free, else
         // to a temporary name that then replaces what stands there.

@@ -1,11 +1,11 @@
 #include "PngWriter.h"
 
 #include "AtomicFile.h"
+#include "EndingSignals.h"
 #include "HostError.h"
 #include "PngEncoder.h"
 
 #include <algorithm>
-#include <csignal>
 #include <sched.h>
 #include <system_error>
 
@@ -39,13 +39,8 @@ void PngWriter::startWorker()
 {
     // Workers never take the signals that end a render: those go to the caller's thread, which
     // holds them while it puts a file in place.
-    sigset_t ending, previous;
-    sigemptyset(&ending);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&ending, signal);
-    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    const EndingSignalsHeld held;
     workers_.emplace_back([this] { work(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 PngWriter::~PngWriter()

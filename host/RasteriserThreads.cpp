@@ -1,6 +1,7 @@
 #include "RasteriserThreads.h"
 
 #include "BundleLoader.h"
+#include "EndingSignals.h"
 #include "FrameDriver.h"
 #include "common/Clock.h"
 #include "common/OpenGLView.h"
@@ -56,7 +57,7 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     // A quit signal (Ctrl-C reaches the whole process group) ends the probe at once; the
     // parent's handlers would only tell the parent.
-    for (int quit : {SIGTERM, SIGINT, SIGHUP})
+    for (int quit : endingSignals)
         signal(quit, SIG_DFL);
     // What the view says (settings, textures) the real run says again.
     const int quiet = open("/dev/null", O_WRONLY);

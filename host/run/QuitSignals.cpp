@@ -1,5 +1,7 @@
 #include "QuitSignals.h"
 
+#include "EndingSignals.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // How long the orderly quit may take before the watchdog ends the process.
 constexpr long graceNanoseconds = 500'000'000;
 
@@ -83,7 +84,7 @@ void QuitSignals::catchSignals()
     sigemptyset(&action.sa_mask);
     action.sa_handler = onQuitSignal;
     action.sa_flags = SA_RESTART;
-    for (int signal : quitSignals)
+    for (int signal : endingSignals)
         sigaction(signal, &action, nullptr);
 }
 
