@@ -215,7 +215,6 @@ struct Canvas::Impl {
     __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
                                                    bool antialias)
     {
-        materialise();
         double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
         if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
             return;
