@@ -471,7 +471,6 @@ int Canvas::stride() const
 
 std::uint32_t Canvas::pixelAt(int x, int y) const
 {
-    impl_->materialise();
     if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
         return 0;
     return row(impl_->height - 1 - y)[x];
