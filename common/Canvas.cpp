@@ -49,16 +49,11 @@ struct Surface {
     cairo_t* cr = nullptr;
 };
 
-bool exceedsLimits(int width, int height)
-{
-    return width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
-        || static_cast<long long>(width) * height > Canvas::kMaxPixels;
-}
-
 // A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
 Surface makeSurface(int width, int height)
 {
-    if (exceedsLimits(width, height))
+    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
         width = height = 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
