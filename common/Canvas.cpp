@@ -49,16 +49,11 @@ struct Surface {
     cairo_t* cr = nullptr;
 };
 
-bool exceedsLimits(int width, int height)
-{
-    return width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
-        || static_cast<long long>(width) * height > Canvas::kMaxPixels;
-}
-
 // A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
 Surface makeSurface(int width, int height)
 {
-    if (exceedsLimits(width, height))
+    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
         width = height = 0;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -215,7 +210,6 @@ struct Canvas::Impl {
     __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
                                                    bool antialias)
     {
-        materialise();
         double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
         if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
             return;
@@ -472,7 +466,6 @@ int Canvas::stride() const
 
 std::uint32_t Canvas::pixelAt(int x, int y) const
 {
-    impl_->materialise();
     if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
         return 0;
     return row(impl_->height - 1 - y)[x];
