@@ -223,9 +223,9 @@ struct Canvas::Impl {
         if (x0 >= x1 || y0 >= y1)
             return;
         // Whole pixels once clipped: the direct fill too.
-        if (color.alphaComponent() >= 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0)
-            && y1 == std::floor(y1)) {
-            fillPixels({int(x0), height - int(y1), int(x1) - int(x0), int(y1) - int(y0)}, opaquePixel(color));
+        PixelRect area;
+        if (wholeOpaquePixels(color.alphaComponent() >= 1, makeRect(x0, y0, x1 - x0, y1 - y0), width, height, area)) {
+            fillPixels(area, opaquePixel(color));
             return;
         }
         cairo_t* cr = beginCairo(color, antialias);
@@ -388,19 +388,13 @@ void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
 {
     Impl& d = *impl_;
     d.materialise();
-    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
-    // The hot case, tested first and cheaply: an opaque colour over whole pixels inside the
-    // canvas (NaN fails every comparison). Written straight into the buffer, exactly as Cairo
-    // would store it.
-    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= d.width && y + h <= d.height && color.alphaComponent() >= 1) {
-        const int left = static_cast<int>(x), bottom = static_cast<int>(y);
-        const int columns = static_cast<int>(w), rows = static_cast<int>(h);
-        if (left == x && bottom == y && columns == w && rows == h) {
-            d.fillPixels({left, d.height - bottom - rows, columns, rows}, opaquePixel(color));
-            return;
-        }
+    // The hot case, tested first and cheaply.
+    PixelRect area;
+    if (wholeOpaquePixels(color.alphaComponent() >= 1, rect, d.width, d.height, area)) {
+        d.fillPixels(area, opaquePixel(color));
+        return;
     }
-    d.fillRectGeneral(x, y, w, h, color, antialias);
+    d.fillRectGeneral(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, color, antialias);
 }
 
 void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& color, bool antialias)

@@ -45,6 +45,22 @@ struct DamageLog {
     }
 };
 
+// The buffer pixels of `rect` (view coordinates) when it is whole pixels inside a `width` x
+// `height` canvas and its colour is `opaque`: the case written straight into the buffer, exactly
+// as Cairo would store it. False for any other case (NaN fails every comparison).
+inline bool wholeOpaquePixels(bool opaque, const Rect& rect, int width, int height, PixelRect& area)
+{
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    if (!(opaque && x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= width && y + h <= height))
+        return false;
+    const int left = static_cast<int>(x), bottom = static_cast<int>(y);
+    const int columns = static_cast<int>(w), rows = static_cast<int>(h);
+    if (left != x || bottom != y || columns != w || rows != h)
+        return false;
+    area = {left, height - bottom - rows, columns, rows};
+    return true;
+}
+
 // What the inline whole-pixel fill works from, kept together so that one load of the current
 // context reaches all of it. The canvas keeps the buffer fields, the graphics context the colour.
 struct PixelTarget {
@@ -57,23 +73,16 @@ struct PixelTarget {
     bool ready = false;       // opaque && direct
     DamageLog damage;
 
-    static constexpr double kSmallest = 8;  // sides of the rectangles filled inline
+    static constexpr int kSmallest = 8;  // sides of the rectangles filled inline
 
     // Fills a small rectangle of whole pixels inside the canvas with the current opaque colour,
     // as Cairo would store it; false (nothing done) for any other case.
     bool fillWholePixels(const Rect& rect)
     {
-        const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
-        // NaN fails every comparison.
-        if (!(ready && x >= 0 && y >= 0 && w > 0 && h > 0 && w <= kSmallest && h <= kSmallest && x + w <= width
-              && y + h <= height))
+        PixelRect area;
+        if (!(wholeOpaquePixels(ready, rect, width, height, area) && area.width <= kSmallest
+              && area.height <= kSmallest))
             return false;
-        const int left = static_cast<int>(x), bottom = static_cast<int>(y);
-        const int columns = static_cast<int>(w), rows = static_cast<int>(h);
-        if (left != x || bottom != y || columns != w || rows != h)
-            return false;
-        const int top = height - bottom - rows;
-        const PixelRect area{left, top, columns, rows};
         if (damage.count < damage.capacity)
             damage.rects[damage.count++] = area;
         else if (damage.tiles)
@@ -83,9 +92,9 @@ struct PixelTarget {
         // Read before the stores, which could alias the fields.
         const std::uint32_t value = pixel;
         const std::ptrdiff_t step = pitch;
-        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(top) * step + left;
-        for (int r = 0; r < rows; ++r, line += step)
-            for (int c = 0; c < columns; ++c)
+        std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(area.y) * step + area.x;
+        for (int r = 0; r < area.height; ++r, line += step)
+            for (int c = 0; c < area.width; ++c)
                 line[c] = value;
         return true;
     }
