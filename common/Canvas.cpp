@@ -485,10 +485,3 @@ void Canvas::markDirty(PixelRect rect)
     if (x0 < x1 && y0 < y1)
         impl_->damage.add({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
 }
-
-bool Canvas::writePNG(const char* path) const
-{
-    impl_->materialise();
-    impl_->releaseToCairo();
-    return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
-}

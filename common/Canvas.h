@@ -55,8 +55,6 @@ public:
     void takeDamage(std::vector<PixelRect>& damage);
     void markDirty(PixelRect rect);
 
-    bool writePNG(const char* path) const;
-
     struct Impl;
 
 private:

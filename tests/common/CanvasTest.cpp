@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -372,24 +371,4 @@ TEST(Canvas, SizesBeyondTheLimitsGiveAnEmptyCanvas)
     BezierPath::strokeLineFromPoint({0, 0}, {3, 3});
     GraphicsContext::setCurrentContext(nullptr);
     EXPECT_TRUE(empty.takeDamage().empty());
-}
-
-TEST(Canvas, WritesPNGFilesOfThePicture)
-{
-    CurrentCanvas c(5, 4);
-    Color::colorWithCalibratedRed(1, 0, 0, 1).set();
-    BezierPath::fillRect(makeRect(0, 0, 1, 1));
-    const std::string path = testing::TempDir() + "canvas_test.png";
-    ASSERT_TRUE(c.canvas.writePNG(path.c_str()));
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    EXPECT_EQ(cairo_image_surface_get_width(png), 5);
-    EXPECT_EQ(cairo_image_surface_get_height(png), 4);
-    const auto* data = cairo_image_surface_get_data(png);
-    const int stride = cairo_image_surface_get_stride(png);
-    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data + 3 * stride)[0], 0xffff0000u);  // bottom-left
-    EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(data)[0], kOpaqueBlack);
-    cairo_surface_destroy(png);
-    std::filesystem::remove(path);
-    EXPECT_FALSE(c.canvas.writePNG("/nonexistent-folder/x.png"));
 }

@@ -1,7 +1,14 @@
 // The encoders behind `render`: PNG files that decode to the very pixels, and GIF palettes that
 // keep a picture's own colours exactly while they fit.
+#include "HostError.h"
 #include "PalettePicture.h"
 #include "PngEncoder.h"
+#include "PngWriter.h"
+#include "TempDir.h"
+
+#include "common/BezierPath.h"
+#include "common/Canvas.h"
+#include "common/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +55,40 @@ TEST(PngEncoder, DecodesToTheVeryPixels)
         ASSERT_TRUE(decoded.loadFromData(png.data(), int(png.size()), "PNG"));
         EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), p.image);
         EXPECT_EQ(encodePng(p.image), png);
+    }
+}
+
+// A canvas's picture, as `render` hands it over: rows top to bottom, view y counted from the bottom.
+TEST(PngWriter, PutsInPlaceFilesThatDecodeToTheCanvasPixels)
+{
+    Canvas canvas(5, 4);
+    GraphicsContext::setCurrentContext(&canvas.context());
+    Color::colorWithCalibratedRed(1, 0, 0, 1).set();
+    BezierPath::fillRect(makeRect(0, 0, 1, 1));
+    GraphicsContext::setCurrentContext(nullptr);
+    const QImage shown(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(),
+                       canvas.stride(), QImage::Format_RGB32);
+    TempDir out;
+    PngWriter writer(1);
+    writer.write(shown.copy(), out.file("canvas.png"));
+    writer.finish();
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"canvas.png"});
+    const QImage decoded(QString::fromStdString(out.file("canvas.png")));
+    ASSERT_EQ(decoded.size(), QSize(5, 4));
+    EXPECT_EQ(decoded.pixel(0, 3), 0xffff0000u);  // bottom-left
+    EXPECT_EQ(decoded.pixel(0, 0), 0xff000000u);
+    EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), shown);
+}
+
+TEST(PngWriter, NamesTheFileItCouldNotWrite)
+{
+    PngWriter writer(1);
+    writer.write(picture(3, 2, [](int, int) { return 0x123456u; }), "/nonexistent-folder/x.png");
+    try {
+        writer.finish();
+        ADD_FAILURE() << "no failure";
+    } catch (const CommandFailure& failure) {
+        EXPECT_STREQ(failure.what(), "could not write /nonexistent-folder/x.png: No such file or directory");
     }
 }
 
