@@ -27,20 +27,26 @@ std::string AstrowhirlView::readSettings()
         tilt = defaultTilt;
 
     if (storedVersion != version) {
-        defaults->setObject(version, "version");
-        defaults->setInteger(0, "startMode");
-        defaults->setInteger(0, "colorMode");
-        defaults->setFloat(defaultZoom, "zoom");
-        defaults->setFloat(defaultTilt, "tilt");
-        defaults->setObject(builtInImageName, "image");
-        defaults->setBool(false, "mainScreenOnly");
-        defaults->synchronize();
         zoom = defaultZoom;
         tilt = defaultTilt;
         startMode = 0;
         colorMode = 0;
         imageName = builtInImageName;
         mainScreenOnly = false;
+        defaults->setObject(version, "version");
+        writeSettings(defaults, imageName);
+        defaults->synchronize();
     }
     return imageName;
+}
+
+void AstrowhirlView::writeSettings(ScreenSaverDefaults* defaults, const std::optional<std::string>& imageName) const
+{
+    defaults->setInteger(startMode, "startMode");
+    defaults->setInteger(colorMode, "colorMode");
+    defaults->setFloat(zoom, "zoom");
+    defaults->setFloat(tilt, "tilt");
+    if (imageName)
+        defaults->setObject(*imageName, "image");
+    defaults->setBool(mainScreenOnly, "mainScreenOnly");
 }

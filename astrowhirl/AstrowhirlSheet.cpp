@@ -11,6 +11,7 @@
 #include "version/VersionCheck.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -95,13 +96,10 @@ void AstrowhirlView::closeSheet_save(void*)
     zoom = -IBzoom->floatValue();
     tilt = IBtilt->floatValue();
 
-    defaults->setInteger(startMode, "startMode");
-    defaults->setInteger(colorMode, "colorMode");
-    defaults->setFloat(zoom, "zoom");
-    defaults->setFloat(tilt, "tilt");
+    std::optional<std::string> chosenImage;
     if (selectedImageIndex >= 0 && selectedImageIndex < static_cast<int>(images.size()))
-        defaults->setObject(imageName(images[selectedImageIndex]), "image");
-    defaults->setBool(mainScreenOnly, "mainScreenOnly");
+        chosenImage = imageName(images[selectedImageIndex]);
+    writeSettings(defaults, chosenImage);
     defaults->synchronize();
 
     // The texture and the display list belong to this view's context: make it current rather

@@ -9,10 +9,12 @@
 #include "sheet/SheetOwner.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class OpenGLView;
+class ScreenSaverDefaults;
 class Window;
 class TextField;
 class CheckBox;
@@ -52,6 +54,9 @@ public:
     // Settings: read with their rules, first-run defaults written when the stamp differs.
     // Returns the stored image name.
     std::string readSettings();
+    // Every setting key but "version", from the fields, and the image under `imageName` unless
+    // there is none (not synchronized).
+    void writeSettings(ScreenSaverDefaults* defaults, const std::optional<std::string>& imageName) const;
     // The built-in image first, then the folder's images; resolves the stored image name.
     void buildImageList(const std::string& storedImageName);
     // Switches the view off when it is not on the main screen.

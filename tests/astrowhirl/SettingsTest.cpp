@@ -22,6 +22,10 @@ struct RuleCase {
     std::int32_t startMode = 0;
 };
 
+// The file a first run of this version leaves.
+constexpr const char* firstRunFile = "[General]\ncolorMode=0\nimage=star\nmainScreenOnly=false\nstartMode=0\ntilt=90\n"
+                                     "version=1.1.2\nzoom=-15\n";
+
 }  // namespace
 
 class SettingsTest : public AstrowhirlTest {};
@@ -68,6 +72,7 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults)
 {
     AstrowhirlView view;
     ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 32, 32), false));
+    EXPECT_EQ(readFile(settingsFile()), firstRunFile);
 
     ScreenSaverDefaults::resetAllForTests();  // read back what reached the file
     ScreenSaverDefaults& d = defaults();
@@ -103,6 +108,7 @@ TEST_F(SettingsTest, ForeignVersionIsReplacedInFull)
     EXPECT_EQ(view.zoom, -15);
     EXPECT_EQ(view.tilt, 90);
     EXPECT_FALSE(view.mainScreenOnly);
+    EXPECT_EQ(readFile(settingsFile()), firstRunFile);
 
     ScreenSaverDefaults::resetAllForTests();
     EXPECT_EQ(defaults().stringForKey("version"), "1.1.2");
