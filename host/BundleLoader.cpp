@@ -2,8 +2,8 @@
 
 #include "DidYouMean.h"
 #include "HostError.h"
-#include "common/FileAccess.h"
-#include "common/ModuleExport.h"
+#include <saverkit/host/FileAccess.h>
+#include <saverkit/ModuleExport.h>
 
 #include <dlfcn.h>
 
@@ -15,6 +15,8 @@
 #include <set>
 #include <sstream>
 #include <strings.h>
+
+using namespace saverkit;
 
 namespace fs = std::filesystem;
 

@@ -3,9 +3,11 @@
 #include "../Crawlgrid.h"
 #include "EraseDrawing.h"
 
-#include "GraphicsContext.h"
+#include <saverkit/GraphicsContext.h>
 
 #include <cstdint>
+
+using namespace saverkit;
 
 const EraserFunction erasers[eraserCount] = {
     random_lines, venetian, triple_wipe, quad_wipe, circle_wipe,

@@ -5,12 +5,12 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
-#include "common/Beep.h"
-#include "common/Canvas.h"
-#include "common/Clock.h"
-#include "common/OpenGLView.h"
-#include "common/Screen.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/Beep.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Clock.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverView.h>
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+
+using namespace saverkit;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace saverkit;
+
 namespace {
 
 class FrameCycle : public CrawlgridTest {

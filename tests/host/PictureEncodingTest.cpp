@@ -6,15 +6,17 @@
 #include "PngWriter.h"
 #include "TempDir.h"
 
-#include "common/BezierPath.h"
-#include "common/Canvas.h"
-#include "common/Color.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
+#include <saverkit/host/Canvas.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 
