@@ -1,7 +1,5 @@
 #include "CrawlgridFixture.h"
 
-#include "erase/Erasers.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
