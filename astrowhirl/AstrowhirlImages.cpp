@@ -1,8 +1,10 @@
 #include "AstrowhirlView.h"
 
-#include "Bundle.h"
-#include "FileEnumerator.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/FileEnumerator.h>
+#include <saverkit/ScreenSaverDefaults.h>
+
+using namespace saverkit;
 
 // The name of an image is its file name without the extension, also for an image in a
 // subfolder: the options sheet shows and stores that name, so matching on it selects a chosen

@@ -1,13 +1,15 @@
 #include "AstrowhirlView.h"
 
-#include "Clock.h"
-#include "OpenGLView.h"
+#include <saverkit/Clock.h>
+#include <saverkit/OpenGLView.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
 #include <cstdlib>
+
+using namespace saverkit;
 
 namespace {
 

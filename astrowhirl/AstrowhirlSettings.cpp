@@ -1,6 +1,8 @@
 #include "AstrowhirlView.h"
 
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
+
+using namespace saverkit;
 
 namespace {
 constexpr float defaultZoom = -15.0f;

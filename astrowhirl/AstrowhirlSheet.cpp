@@ -1,17 +1,19 @@
 #include "AstrowhirlView.h"
 
-#include "Bundle.h"
-#include "OpenGLView.h"
-#include "ScreenSaverDefaults.h"
-#include "sheet/Application.h"
-#include "sheet/CheckBox.h"
-#include "sheet/PopUpButton.h"
-#include "sheet/Slider.h"
-#include "sheet/TextField.h"
-#include "version/VersionCheck.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/Application.h>
+#include <saverkit/CheckBox.h>
+#include <saverkit/PopUpButton.h>
+#include <saverkit/Slider.h>
+#include <saverkit/TextField.h>
+#include <saverkit/VersionCheck.h>
 
 #include <cstdio>
 #include <string>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "AstrowhirlView.h"
 #include "TGACheck.h"
 
-#include "Allocation.h"
-#include "Log.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/Log.h>
 
 #include <GL/gl.h>
 
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "AstrowhirlView.h"
 
-#include "Allocation.h"
-#include "OpenGLView.h"
-#include "Screen.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <GL/gl.h>
+
+using namespace saverkit;
 
 AstrowhirlView::AstrowhirlView() = default;
 

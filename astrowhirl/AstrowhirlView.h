@@ -3,25 +3,27 @@
 #include "Star.h"
 #include "TextureInfo.h"
 
-#include "Bundle.h"
-#include "Geometry.h"
-#include "ScreenSaverView.h"
-#include "sheet/SheetOwner.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/Geometry.h>
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/SheetOwner.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace saverkit {
 class OpenGLView;
 class Window;
 class TextField;
 class CheckBox;
 class PopUpButton;
 class Slider;
+}
 
 // The star-whirl screen saver: fifty textured stars drifting inwards along a spiral, drawn
 // through OpenGL into a child view.
-class AstrowhirlView : public ScreenSaverView, public SheetOwner {
+class AstrowhirlView : public saverkit::ScreenSaverView, public saverkit::SheetOwner {
 public:
     static constexpr const char* moduleName = "astrowhirl";
     static constexpr const char* version = "1.1.2";
@@ -34,12 +36,12 @@ public:
     ~AstrowhirlView() override;
 
     // Host entry points.
-    bool initWithFrame(Rect frame, bool isPreview) override;
+    bool initWithFrame(saverkit::Rect frame, bool isPreview) override;
     void startAnimation() override;
     void animateOneFrame() override;
     bool hasConfigureSheet() override { return true; }
-    Window* configureSheet() override;
-    void setFrameSize(Size newSize) override;
+    saverkit::Window* configureSheet() override;
+    void setFrameSize(saverkit::Size newSize) override;
 
     // Options-sheet actions.
     void updateConfigureSheet(void* sender);
@@ -47,7 +49,7 @@ public:
     void closeSheet_cancel(void* sender);
     void checkUpdates(void* sender);
     // Names the sheet's outlets and actions for the interface file.
-    void connectSheet(SheetConnector& connector) override;
+    void connectSheet(saverkit::SheetConnector& connector) override;
 
     // Settings: read with their rules, first-run defaults written when the stamp differs.
     // Returns the stored image name.
@@ -69,12 +71,12 @@ public:
 
     // The bundle the view takes its resources and image folder from: its own, unless tests
     // point it at a folder of their own (an empty path restores the real one).
-    static Bundle moduleBundle();
+    static saverkit::Bundle moduleBundle();
     static void setBundlePathForTests(const std::string& bundlePath);
 
     // Fields, in the order the module documents them. Public so that the sheet and the tests
     // see the same state the frame cycle works on.
-    OpenGLView* _view = nullptr;  // owned by the view hierarchy once added
+    saverkit::OpenGLView* _view = nullptr;  // owned by the view hierarchy once added
     bool _viewAllocated = false;
     bool _initedGL = false;
     std::vector<std::string> images;  // full paths, the built-in image first
@@ -92,15 +94,15 @@ public:
     TextureInfo texture[1] = {};
     bool listFlag = false;
     std::uint32_t starList = 0;
-    Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
-    TextField* IBversionNumberField = nullptr;
-    CheckBox* IBstartMode = nullptr;
-    PopUpButton* IBcolorMode = nullptr;
-    Slider* IBzoom = nullptr;
-    Slider* IBtilt = nullptr;
-    TextField* IBzoomField = nullptr;
-    TextField* IBtiltField = nullptr;
-    PopUpButton* IBimages = nullptr;
-    CheckBox* IBmainScreenOnly = nullptr;
-    TextField* IBUpdatesInfo = nullptr;
+    saverkit::Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
+    saverkit::TextField* IBversionNumberField = nullptr;
+    saverkit::CheckBox* IBstartMode = nullptr;
+    saverkit::PopUpButton* IBcolorMode = nullptr;
+    saverkit::Slider* IBzoom = nullptr;
+    saverkit::Slider* IBtilt = nullptr;
+    saverkit::TextField* IBzoomField = nullptr;
+    saverkit::TextField* IBtiltField = nullptr;
+    saverkit::PopUpButton* IBimages = nullptr;
+    saverkit::CheckBox* IBmainScreenOnly = nullptr;
+    saverkit::TextField* IBUpdatesInfo = nullptr;
 };

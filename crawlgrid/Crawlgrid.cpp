@@ -2,11 +2,13 @@
 
 #include "RunClock.h"
 
-#include "Allocation.h"
+#include <saverkit/Allocation.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+
+using namespace saverkit;
 
 namespace {
 

@@ -3,21 +3,23 @@
 #include "Ant.h"
 #include "colors/HSBColor.h"
 
-#include "Geometry.h"
-#include "ScreenSaverView.h"
-#include "sheet/SheetOwner.h"
+#include <saverkit/Geometry.h>
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/SheetOwner.h>
 
 #include <cstdint>
 
+namespace saverkit {
 class Window;
 class TextField;
 class CheckBox;
 class PopUpButton;
 class ColorWell;
 class ScreenSaverDefaults;
+}
 
 // The ant-colony screen saver: a grid of cells painted by ants, held, wiped, reseeded.
-class Crawlgrid : public ScreenSaverView, public SheetOwner {
+class Crawlgrid : public saverkit::ScreenSaverView, public saverkit::SheetOwner {
 public:
     static constexpr const char* moduleName = "crawlgrid";
     static constexpr const char* version = "1.0.2";
@@ -26,12 +28,12 @@ public:
     ~Crawlgrid() override;
 
     // Host entry points.
-    bool initWithFrame(Rect frame, bool isPreview) override;
+    bool initWithFrame(saverkit::Rect frame, bool isPreview) override;
     void startAnimation() override;
     void stopAnimation() override;
     void animateOneFrame() override;
     bool hasConfigureSheet() override { return true; }
-    Window* configureSheet() override;
+    saverkit::Window* configureSheet() override;
 
     // Options-sheet actions.
     void updateConfigureSheet(void* sender);
@@ -39,40 +41,40 @@ public:
     void closeSheet_cancel(void* sender);
     void checkUpdates(void* sender);
     // Names the sheet's outlets and actions for the interface file.
-    void connectSheet(SheetConnector& connector) override;
+    void connectSheet(saverkit::SheetConnector& connector) override;
 
     // Frame cycle and automaton.
     void allocCrawlgrid();
     void initCrawlgrid();
     void initAnt(Ant* ant, const std::uint8_t* withDNA);
     bool moveAnt(Ant* ant);
-    void drawAnt(Point p, int withColor);
-    void drawDot(Point p);
+    void drawAnt(saverkit::Point p, int withColor);
+    void drawDot(saverkit::Point p);
     void eraseScreen();
 
     // Settings: read with their bounds, first-run defaults written when the stamp differs.
     void readSettings();
     // Every setting key but "version", from the fields, in the store's key order (not synchronized).
-    void writeSettings(ScreenSaverDefaults* defaults) const;
+    void writeSettings(saverkit::ScreenSaverDefaults* defaults) const;
     // The cell size and ant count at least 1, the colour count 1 to 256; footSize follows.
     void applySettingBounds();
 
     // Fields, in the order the module documents them. Public so that the sheet, the erase
     // driver and the tests see the same state the frame cycle works on.
-    Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
-    TextField* IBversionNumberField = nullptr;
-    TextField* IBUpdatesInfo = nullptr;
-    CheckBox* IBviewAnt = nullptr;
-    TextField* IBantSizeField = nullptr;
-    TextField* IBantNumberField = nullptr;
-    CheckBox* IBantsCentered = nullptr;
-    TextField* IBforceDelayField = nullptr;
-    TextField* IBfreezeDelayField = nullptr;
-    PopUpButton* IBcolorMode = nullptr;
-    TextField* IBcolorNumber = nullptr;
-    ColorWell* IBstartColor = nullptr;
-    ColorWell* IBendColor = nullptr;
-    CheckBox* IBtorusMode = nullptr;
+    saverkit::Window* sheet = nullptr;  // the options sheet window, once its interface file is loaded
+    saverkit::TextField* IBversionNumberField = nullptr;
+    saverkit::TextField* IBUpdatesInfo = nullptr;
+    saverkit::CheckBox* IBviewAnt = nullptr;
+    saverkit::TextField* IBantSizeField = nullptr;
+    saverkit::TextField* IBantNumberField = nullptr;
+    saverkit::CheckBox* IBantsCentered = nullptr;
+    saverkit::TextField* IBforceDelayField = nullptr;
+    saverkit::TextField* IBfreezeDelayField = nullptr;
+    saverkit::PopUpButton* IBcolorMode = nullptr;
+    saverkit::TextField* IBcolorNumber = nullptr;
+    saverkit::ColorWell* IBstartColor = nullptr;
+    saverkit::ColorWell* IBendColor = nullptr;
+    saverkit::CheckBox* IBtorusMode = nullptr;
 
     bool viewAnt = false;
     std::int32_t antSize = 0;

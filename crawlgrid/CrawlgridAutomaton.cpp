@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+using namespace saverkit;
+
 namespace {
 
 enum Heading { up = 0, right = 1, down = 2, left = 3 };

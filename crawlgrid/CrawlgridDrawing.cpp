@@ -1,7 +1,9 @@
 #include "Crawlgrid.h"
 
-#include "BezierPath.h"
-#include "Color.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
+
+using namespace saverkit;
 
 void Crawlgrid::drawAnt(Point p, int withColor)
 {

@@ -3,9 +3,11 @@
 #include "erase/EraseDrawing.h"
 #include "erase/Erasers.h"
 
-#include "GraphicsContext.h"
+#include <saverkit/GraphicsContext.h>
 
 #include <cstdint>
+
+using namespace saverkit;
 
 namespace {
 // The transition in progress, shared by every view of the process; -1 between erases.

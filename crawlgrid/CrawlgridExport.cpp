@@ -1,5 +1,7 @@
 #include "Crawlgrid.h"
 
-#include "ModuleExport.h"
+#include <saverkit/ModuleExport.h>
+
+using namespace saverkit;
 
 SAVER_PRINCIPAL_CLASS(Crawlgrid)

@@ -1,11 +1,13 @@
 #include "Crawlgrid.h"
 
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+using namespace saverkit;
 
 namespace {
 

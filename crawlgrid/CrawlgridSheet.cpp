@@ -2,19 +2,21 @@
 
 #include "RunClock.h"
 
-#include "Color.h"
-#include "ScreenSaverDefaults.h"
-#include "sheet/Application.h"
-#include "sheet/CheckBox.h"
-#include "sheet/ColorWell.h"
-#include "sheet/PopUpButton.h"
-#include "sheet/TextField.h"
-#include "version/VersionCheck.h"
+#include <saverkit/Color.h>
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/Application.h>
+#include <saverkit/CheckBox.h>
+#include <saverkit/ColorWell.h>
+#include <saverkit/PopUpButton.h>
+#include <saverkit/TextField.h>
+#include <saverkit/VersionCheck.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include <saverkit/Clock.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 // compared as signed numbers.
 inline std::int32_t run_clock_now()
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(Clock::now()));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(saverkit::Clock::now()));
 }
 
 // Now plus a delay in seconds. Saturates instead of wrapping, so a huge delay means "a long

@@ -1,8 +1,8 @@
 // A module's settings file holding any bytes: reading it never fails the process; a value saved
 // over a settings file reads back from the file afterwards, and a file that is not one is left
 // byte for byte.
-#include "Log.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/Log.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+
+using namespace saverkit;
 
 namespace {
 std::string configDir;

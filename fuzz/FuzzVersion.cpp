@@ -1,9 +1,11 @@
 // The version database as a server might send it: any document, XML or binary property list or
 // neither, gives one of the three messages and nothing else.
-#include "version/VersionCheck.h"
+#include <saverkit/VersionCheck.h>
 
 #include <cstdlib>
 #include <string>
+
+using namespace saverkit;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,7 +1,7 @@
 #include "AtomicFile.h"
 
 #include "EndingSignals.h"
-#include "common/Bundle.h"
+#include <saverkit/Bundle.h>
 
 #include <atomic>
 #include <cerrno>
@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 

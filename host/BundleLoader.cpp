@@ -2,9 +2,9 @@
 
 #include "DidYouMean.h"
 #include "HostError.h"
-#include "common/FileAccess.h"
-#include "common/IniFormat.h"
-#include "common/ModuleExport.h"
+#include <saverkit/host/FileAccess.h>
+#include <saverkit/host/IniFormat.h>
+#include <saverkit/ModuleExport.h>
 
 #include <dlfcn.h>
 
@@ -16,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <strings.h>
+
+using namespace saverkit;
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+namespace saverkit {
 class ScreenSaverView;
+}
 
 // A bundle folder "<Name>.saver" found on the search path, with what its manifest says.
 struct BundleInfo {
@@ -48,7 +50,7 @@ public:
     const BundleInfo& info() const { return info_; }
     // A new, uninitialised view of the principal class; throws UsageError when the factory
     // does not know the class.
-    std::unique_ptr<ScreenSaverView> createView() const;
+    std::unique_ptr<saverkit::ScreenSaverView> createView() const;
 
 private:
     BundleInfo info_;

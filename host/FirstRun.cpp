@@ -2,8 +2,10 @@
 
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "common/Screen.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverDefaults.h>
+
+using namespace saverkit;
 
 void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& store)
 {

@@ -1,10 +1,12 @@
 #pragma once
 
 struct BundleInfo;
+namespace saverkit {
 class ScreenSaverDefaults;
+}
 
 // Gives a module's store what the module's own first run writes, when the store does not yet
 // carry the module's version stamp: the module makes one view, headless, and its own code
 // writes its defaults. A value stored afterwards is then kept by the next run instead of being
 // replaced by those defaults. Throws UsageError when the bundle cannot make a view.
-void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& store);
+void fillStoreAsFirstRun(const BundleInfo& bundle, const saverkit::ScreenSaverDefaults& store);

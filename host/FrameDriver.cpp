@@ -2,10 +2,10 @@
 
 #include "BundleLoader.h"
 #include "HostError.h"
-#include "common/Canvas.h"
-#include "common/GraphicsContext.h"
-#include "common/OpenGLView.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/GraphicsContext.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverView.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+
+using namespace saverkit;
 
 int timerPeriodMs(double fps)
 {

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "common/Geometry.h"
+#include <saverkit/Geometry.h>
 
 #include <memory>
 
 class LoadedBundle;
+namespace saverkit {
 class OpenGLView;
 class ScreenSaverView;
 class Window;
+}
 
 // The period of the timer that ticks a driver at `fps` frames a second, in whole milliseconds.
 int timerPeriodMs(double fps);
@@ -21,7 +23,7 @@ public:
     // bundle cannot make one or the view refuses the frame, CommandFailure when there is no
     // memory for its picture. The view is shown in `window` (not owned) from before its
     // initWithFrame.
-    FrameDriver(const LoadedBundle& bundle, Rect frame, bool isPreview, Window* window);
+    FrameDriver(const LoadedBundle& bundle, saverkit::Rect frame, bool isPreview, saverkit::Window* window);
     ~FrameDriver();  // stops the animation and destroys the view
     FrameDriver(const FrameDriver&) = delete;
     FrameDriver& operator=(const FrameDriver&) = delete;
@@ -30,11 +32,11 @@ public:
     void tick();
     void stop();
 
-    ScreenSaverView& view() const { return *view_; }
+    saverkit::ScreenSaverView& view() const { return *view_; }
     // The view's OpenGL subview, when it draws through one: its picture is the GL drawable's,
     // not the canvas.
-    OpenGLView* openGLSubview() const;
+    saverkit::OpenGLView* openGLSubview() const;
 
 private:
-    std::unique_ptr<ScreenSaverView> view_;
+    std::unique_ptr<saverkit::ScreenSaverView> view_;
 };

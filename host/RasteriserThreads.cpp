@@ -3,10 +3,10 @@
 #include "BundleLoader.h"
 #include "EndingSignals.h"
 #include "FrameDriver.h"
-#include "common/Clock.h"
-#include "common/OpenGLView.h"
-#include "common/Screen.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/Clock.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverView.h>
 
 #include <GL/gl.h>
 
@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 

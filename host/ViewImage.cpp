@@ -1,13 +1,15 @@
 #include "ViewImage.h"
 
 #include "FrameDriver.h"
-#include "common/Canvas.h"
-#include "common/OpenGLView.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverView.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+using namespace saverkit;
 
 QImage viewImage(const FrameDriver& driver)
 {

@@ -5,7 +5,7 @@
 #include "DidYouMean.h"
 #include "HostError.h"
 #include "commands/Commands.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

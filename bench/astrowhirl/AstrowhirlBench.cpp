@@ -8,9 +8,9 @@
 
 #include "AstrowhirlView.h"
 
-#include "ModuleExport.h"
-#include "OpenGLView.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ModuleExport.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

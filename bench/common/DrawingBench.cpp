@@ -3,16 +3,18 @@
 // hands the host to present.
 
 #include "BenchRatio.h"
-#include "BezierPath.h"
-#include "Canvas.h"
-#include "Color.h"
-#include "GraphicsContext.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Color.h>
+#include <saverkit/GraphicsContext.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 constexpr int kWidth = 1280, kHeight = 720;

@@ -7,10 +7,10 @@
 
 #include "Crawlgrid.h"
 
-#include "Canvas.h"
-#include "Clock.h"
-#include "GraphicsContext.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Clock.h>
+#include <saverkit/GraphicsContext.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

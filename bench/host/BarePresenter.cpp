@@ -6,10 +6,10 @@
 //   bare_presenter CONFIG_DIR      (on $DISPLAY, until SIGTERM)
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "common/Canvas.h"
-#include "common/Clock.h"
-#include "common/ScreenSaverDefaults.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Clock.h>
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/ScreenSaverView.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -21,6 +21,8 @@
 #include <ctime>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+
+using namespace saverkit;
 
 namespace {
 volatile std::sig_atomic_t stopped = 0;

@@ -6,9 +6,9 @@
 #include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "common/Canvas.h"
-#include "common/ScreenSaverDefaults.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/ScreenSaverView.h>
 #include "run/SaverWindow.h"
 
 #include <QGuiApplication>
@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+
+using namespace saverkit;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "PngEncoder.h"
 #include "PngWriter.h"
 #include "ViewImage.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <memory>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "FramebufferConfigChoice.h"
+#include "gl/FramebufferConfigChoice.h"
 
 #include <cstdlib>
 #include <tuple>
+
+namespace saverkit {
 
 int chooseClosestConfig(const std::vector<FramebufferConfig>& configs, const OpenGLPixelFormat& format)
 {
@@ -28,3 +30,5 @@ int chooseClosestConfig(const std::vector<FramebufferConfig>& configs, const Ope
     }
     return best;
 }
+
+}  // namespace saverkit

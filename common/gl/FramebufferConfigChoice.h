@@ -1,8 +1,10 @@
 #pragma once
 
-#include "OpenGLView.h"
+#include <saverkit/OpenGLView.h>
 
 #include <vector>
+
+namespace saverkit {
 
 // What the pixel-format choice looks at in one framebuffer configuration the system offers.
 struct FramebufferConfig {
@@ -20,3 +22,5 @@ struct FramebufferConfig {
 // what a screen shows, so a headless picture matches the on-screen one. Depth, stencil,
 // multisampling and alpha are never asked for, so the fewest bits of each are preferred.
 int chooseClosestConfig(const std::vector<FramebufferConfig>& configs, const OpenGLPixelFormat& format);
+
+}  // namespace saverkit

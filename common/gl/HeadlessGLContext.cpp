@@ -1,9 +1,9 @@
 // The default OpenGL context: EGL on Mesa's surfaceless platform, drawing into a pbuffer of the
 // view's size. Needs no window system.
 
-#include "FramebufferConfigChoice.h"
-#include "Log.h"
-#include "OpenGLView.h"
+#include "gl/FramebufferConfigChoice.h"
+#include <saverkit/Log.h>
+#include <saverkit/OpenGLView.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace saverkit {
 
 namespace {
 
@@ -198,3 +200,5 @@ std::unique_ptr<OpenGLContext> OpenGLView::makeHeadlessContext(const OpenGLPixel
 {
     return std::make_unique<HeadlessGLContext>(format);
 }
+
+}  // namespace saverkit

@@ -1,4 +1,6 @@
-#include "OpenGLView.h"
+#include <saverkit/OpenGLView.h>
+
+namespace saverkit {
 
 // Attributes that carry a value in the entry after them.
 static bool takesValue(std::uint32_t attribute)
@@ -35,3 +37,5 @@ int OpenGLPixelFormat::colorSize() const
     long i = indexOf(attributes_, OpenGLPFAColorSize);
     return i >= 0 ? static_cast<int>(attributes_[i + 1]) : 0;
 }
+
+}  // namespace saverkit

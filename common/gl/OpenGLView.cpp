@@ -1,6 +1,8 @@
-#include "OpenGLView.h"
+#include <saverkit/OpenGLView.h>
 
 #include <climits>
+
+namespace saverkit {
 
 static OpenGLView::ContextFactory& installedFactory()
 {
@@ -39,3 +41,5 @@ void OpenGLView::setFrameSize(Size newSize)
     View::setFrameSize(newSize);
     context_->setDrawableSize(pixels(newSize.width), pixels(newSize.height));
 }
+
+}  // namespace saverkit

@@ -1,7 +1,9 @@
-#include "Application.h"
+#include <saverkit/Application.h>
 
-#include "SheetImpl.h"
-#include "SheetPresentation.h"
+#include "sheet/SheetImpl.h"
+#include <saverkit/host/SheetPresentation.h>
+
+namespace saverkit {
 
 QWidget* Application::sheetWidget(Window* sheet)
 {
@@ -27,3 +29,5 @@ void Application::endSheet(Window* sheet)
     if (QWidget* widget = sheetWidget(sheet))
         widget->hide();
 }
+
+}  // namespace saverkit

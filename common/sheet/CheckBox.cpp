@@ -1,9 +1,11 @@
-#include "CheckBox.h"
+#include <saverkit/CheckBox.h>
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
 
 #include <QAbstractButton>
 #include <QSignalBlocker>
+
+namespace saverkit {
 
 void CheckBox::setState(int state)
 {
@@ -18,3 +20,5 @@ int CheckBox::state() const
     auto* box = impl_->as<QAbstractButton>();
     return box && box->isChecked() ? 1 : 0;
 }
+
+}  // namespace saverkit

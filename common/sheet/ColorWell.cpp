@@ -1,6 +1,6 @@
-#include "ColorWell.h"
+#include <saverkit/ColorWell.h>
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -11,6 +11,8 @@
 #include <QStylePainter>
 
 #include <algorithm>
+
+namespace saverkit {
 
 namespace {
 
@@ -113,3 +115,5 @@ void ColorWell::showSwatch()
         button->update();
     }
 }
+
+}  // namespace saverkit

@@ -1,4 +1,6 @@
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
+
+namespace saverkit {
 
 Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -14,3 +16,5 @@ bool Control::isEnabled() const
 {
     return impl_->widget && impl_->widget->isEnabled();
 }
+
+}  // namespace saverkit

@@ -1,14 +1,14 @@
-#include "SheetOwner.h"
+#include <saverkit/SheetOwner.h>
 
-#include "Bundle.h"
-#include "CheckBox.h"
-#include "ColorWell.h"
-#include "FileAccess.h"
-#include "Log.h"
-#include "PopUpButton.h"
-#include "SheetImpl.h"
-#include "Slider.h"
-#include "TextField.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/CheckBox.h>
+#include <saverkit/ColorWell.h>
+#include <saverkit/host/FileAccess.h>
+#include <saverkit/Log.h>
+#include <saverkit/PopUpButton.h>
+#include "sheet/SheetImpl.h"
+#include <saverkit/Slider.h>
+#include <saverkit/TextField.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -22,6 +22,8 @@
 
 #include <map>
 #include <typeinfo>
+
+namespace saverkit {
 
 namespace {
 
@@ -167,3 +169,5 @@ Window* loadNibNamed(const std::string& name, SheetOwner& owner)
     owner.loadedSheet_ = std::move(sheet);
     return owner.loadedSheet_.get();
 }
+
+}  // namespace saverkit

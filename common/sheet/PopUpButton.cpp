@@ -1,11 +1,13 @@
-#include "PopUpButton.h"
+#include <saverkit/PopUpButton.h>
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QVariant>
+
+namespace saverkit {
 
 // The interface file gives item tags as the pop-up's string property "tags": "0,1,2,3", one
 // per item in order; items it does not cover have tag 0.
@@ -88,3 +90,5 @@ void PopUpButton::addItemWithTitle(const std::string& title)
     box->addItem(QString::fromStdString(title));
     items_.push_back(std::make_unique<MenuItem>(title, 0));
 }
+
+}  // namespace saverkit

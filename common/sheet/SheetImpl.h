@@ -2,8 +2,8 @@
 
 // Private to common/sheet: the Qt side of the controls and of the sheet window.
 
-#include "Control.h"
-#include "SheetWindow.h"
+#include <saverkit/Control.h>
+#include "sheet/SheetWindow.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <vector>
+
+namespace saverkit {
 
 struct Control::Impl {
     explicit Impl(QWidget* w) : widget(w) {}
@@ -35,3 +37,5 @@ struct SheetWindow::Impl {
     QPointer<QWidget> widget;
     std::vector<std::unique_ptr<Control>> controls;
 };
+
+}  // namespace saverkit

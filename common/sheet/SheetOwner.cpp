@@ -1,7 +1,11 @@
-#include "SheetOwner.h"
+#include <saverkit/SheetOwner.h>
 
-#include "SheetWindow.h"
+#include "sheet/SheetWindow.h"
+
+namespace saverkit {
 
 SheetOwner::SheetOwner() = default;
 
 SheetOwner::~SheetOwner() = default;
+
+}  // namespace saverkit

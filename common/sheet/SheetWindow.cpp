@@ -1,7 +1,11 @@
-#include "SheetWindow.h"
+#include "sheet/SheetWindow.h"
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
+
+namespace saverkit {
 
 SheetWindow::SheetWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SheetWindow::~SheetWindow() = default;
+
+}  // namespace saverkit

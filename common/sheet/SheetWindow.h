@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Screen.h"
+#include <saverkit/Screen.h>
 
 #include <memory>
+
+namespace saverkit {
 
 class Control;
 
@@ -19,3 +21,5 @@ public:
 private:
     std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace saverkit

@@ -1,12 +1,14 @@
-#include "Slider.h"
+#include <saverkit/Slider.h>
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
 
 #include <QAbstractSlider>
 #include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
+
+namespace saverkit {
 
 Slider::Slider(std::unique_ptr<Impl> impl) : Control(std::move(impl)) {}
 
@@ -33,3 +35,5 @@ float Slider::floatValue() const
         return setValue_;
     return static_cast<float>(slider->value());
 }
+
+}  // namespace saverkit

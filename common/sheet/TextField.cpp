@@ -1,6 +1,6 @@
-#include "TextField.h"
+#include <saverkit/TextField.h>
 
-#include "SheetImpl.h"
+#include "sheet/SheetImpl.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +8,8 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+
+namespace saverkit {
 
 namespace {
 
@@ -83,3 +85,5 @@ float TextField::floatValue() const
 {
     return TextNumber::leadingFloat(stringValue());
 }
+
+}  // namespace saverkit

@@ -1,4 +1,4 @@
-#include "HttpGet.h"
+#include "version/HttpGet.h"
 
 #include <curl/curl.h>
 
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+
+namespace saverkit {
 
 namespace {
 
@@ -139,3 +141,5 @@ std::string displayedURL(const std::string& url)
     const std::unique_ptr<char, CurlStringFree> owned(shown);
     return shown;
 }
+
+}  // namespace saverkit

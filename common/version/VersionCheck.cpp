@@ -1,4 +1,6 @@
-#include "VersionCheck.h"
+#include <saverkit/VersionCheck.h>
+
+#include "version/HttpGet.h"
 
 #include <plist/plist.h>
 
@@ -10,6 +12,8 @@
 #ifndef SAVER_VERSION_URL
 #error "SAVER_VERSION_URL must name the version database"
 #endif
+
+namespace saverkit {
 
 namespace {
 
@@ -67,3 +71,5 @@ std::string VersionCheck::checkUpdates(const std::string& moduleName, const std:
 {
     return check(moduleName, version, limits).message;
 }
+
+}  // namespace saverkit

@@ -2,10 +2,12 @@
 
 #include "RandomRule.h"
 
-#include "Log.h"
+#include <saverkit/Log.h>
 
 #include <algorithm>
 #include <cmath>
+
+using namespace saverkit;
 
 namespace {
 

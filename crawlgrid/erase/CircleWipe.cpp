@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace saverkit;
+
 // One wedge sweeping a full turn about the centre in 64 slices.
 
 namespace {

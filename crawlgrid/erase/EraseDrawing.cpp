@@ -1,7 +1,9 @@
 #include "EraseDrawing.h"
 
-#include "BezierPath.h"
-#include "Color.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
+
+using namespace saverkit;
 
 void set_black()
 {

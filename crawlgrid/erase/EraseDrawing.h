@@ -2,7 +2,7 @@
 
 #include "../colors/RandomRule.h"
 
-#include "Geometry.h"
+#include <saverkit/Geometry.h>
 
 // Small pieces shared by the transitions.
 
@@ -12,7 +12,7 @@ void set_black();
 void fill_view(int width, int height);
 
 // A point passed to the drawing calls, rounded to single precision as the transitions compute.
-inline Point float_point(double x, double y)
+inline saverkit::Point float_point(double x, double y)
 {
-    return Point{static_cast<float>(x), static_cast<float>(y)};
+    return saverkit::Point{static_cast<float>(x), static_cast<float>(y)};
 }

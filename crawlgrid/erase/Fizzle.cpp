@@ -1,10 +1,12 @@
 #include "EraseDrawing.h"
 #include "Erasers.h"
 
-#include "Allocation.h"
-#include "BezierPath.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/BezierPath.h>
 
 #include <algorithm>
+
+using namespace saverkit;
 
 // 2 x 2 dots scattered over 31 x 31-pixel blocks, every block following its own scrambled
 // version of one random order of its 961 points, so the picture dissolves evenly everywhere.

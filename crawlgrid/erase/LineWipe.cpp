@@ -1,7 +1,9 @@
 #include "LineWipe.h"
 
-#include "Allocation.h"
-#include "Beep.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/Beep.h>
+
+using namespace saverkit;
 
 bool start_line_run(LineRun& run, int count, int width, int height)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BezierPath.h"
+#include <saverkit/BezierPath.h>
 #include "EraseDrawing.h"
 
 // The run of a straight-line wipe: a table of lines, stroked in order, at most
@@ -28,15 +28,15 @@ template <typename StrokeEntry>
 int stroke_line_run(LineRun& run, int width, int height, StrokeEntry strokeEntry)
 {
     set_black();
-    const double savedWidth = BezierPath::defaultLineWidth();
-    BezierPath::setDefaultLineWidth(0.3);
+    const double savedWidth = saverkit::BezierPath::defaultLineWidth();
+    saverkit::BezierPath::setDefaultLineWidth(0.3);
     int stroked = 0;
     do {
         strokeEntry(run.lines[run.i]);
         ++run.i;
         ++stroked;
     } while (run.i < run.count && stroked < linesPerCall);
-    BezierPath::setDefaultLineWidth(savedWidth);
+    saverkit::BezierPath::setDefaultLineWidth(savedWidth);
     if (run.i < run.count)
         return 1;
     finish_line_run(run, width, height);

@@ -1,6 +1,8 @@
 #include "Erasers.h"
 #include "LineWipe.h"
 
+using namespace saverkit;
+
 // Four interleaved sweeps advancing together: even rows upwards and odd rows downwards, even
 // columns rightwards and odd columns leftwards.
 

@@ -1,6 +1,8 @@
 #include "Erasers.h"
 #include "LineWipe.h"
 
+using namespace saverkit;
+
 // Every row, or every column, in shuffled order.
 
 void random_lines_table(int* lines, int max)

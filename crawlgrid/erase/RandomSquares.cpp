@@ -1,14 +1,16 @@
 #include "EraseDrawing.h"
 #include "Erasers.h"
 
-#include "Allocation.h"
-#include "Beep.h"
-#include "BezierPath.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/Beep.h>
+#include <saverkit/BezierPath.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+
+using namespace saverkit;
 
 // A grid of equal black squares, one column and one row more than fit, drawn in shuffled order.
 

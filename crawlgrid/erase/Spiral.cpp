@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+using namespace saverkit;
+
 // A wedge turning 15 degrees and growing 2 pixels per call, until it passes the corners.
 
 namespace {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using namespace saverkit;
+
 // Four triangles hinged on the corners, leaving a shrinking, turning square in the middle.
 
 namespace {

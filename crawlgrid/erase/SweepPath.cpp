@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+using namespace saverkit;
+
 Point sweep_center(int width, int height)
 {
     return float_point(width / 2, height / 2);

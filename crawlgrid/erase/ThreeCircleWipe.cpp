@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace saverkit;
+
 // Three wedges 120 degrees apart, widening together until they close the circle.
 
 namespace {

@@ -1,6 +1,8 @@
 #include "Erasers.h"
 #include "LineWipe.h"
 
+using namespace saverkit;
+
 // Three interleaved sweeps: every second column from the left, every second row from the
 // bottom, then the columns in between from the right.
 

@@ -1,6 +1,8 @@
 #include "Erasers.h"
 #include "LineWipe.h"
 
+using namespace saverkit;
+
 // Venetian blinds: bands of 16 lines, each closing one line per step, each band starting one
 // step after the band below it.
 

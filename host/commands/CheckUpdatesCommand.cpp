@@ -1,9 +1,11 @@
 #include "Arguments.h"
 #include "BundleLoader.h"
 #include "Commands.h"
-#include "common/version/VersionCheck.h"
+#include <saverkit/VersionCheck.h>
 
 #include <cstdio>
+
+using namespace saverkit;
 
 // Prints what the module's options sheet would show, and on standard error the address it
 // asked and, when that failed, why. Exit status 0: up to date; 3: a new version is listed;

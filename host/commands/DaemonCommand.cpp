@@ -1,7 +1,7 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "HostError.h"
-#include "common/Log.h"
+#include <saverkit/Log.h>
 #include "daemon/Daemon.h"
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettingsWatcher.h"
@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 
 #include <cstdlib>
+
+using namespace saverkit;
 
 int daemonCommand(Arguments& args)
 {

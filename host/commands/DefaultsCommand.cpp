@@ -4,7 +4,7 @@
 #include "DidYouMean.h"
 #include "FirstRun.h"
 #include "HostError.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 #include "daemon/HostSettings.h"
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <functional>
 #include <strings.h>
+
+using namespace saverkit;
 
 namespace {
 

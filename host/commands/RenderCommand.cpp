@@ -9,8 +9,8 @@
 #include "RasteriserThreads.h"
 #include "VideoWriter.h"
 #include "ViewImage.h"
-#include "common/Clock.h"
-#include "common/Screen.h"
+#include <saverkit/Clock.h>
+#include <saverkit/Screen.h>
 #include "run/SessionServices.h"
 
 #include <algorithm>
@@ -23,6 +23,8 @@
 #include <limits>
 #include <optional>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace fs = std::filesystem;
 

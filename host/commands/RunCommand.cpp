@@ -4,8 +4,8 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
-#include "common/Beep.h"
-#include "common/Clock.h"
+#include <saverkit/Beep.h>
+#include <saverkit/Clock.h>
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
@@ -18,6 +18,8 @@
 
 #include <memory>
 #include <optional>
+
+using namespace saverkit;
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "RandomSeed.h"
-#include "common/Beep.h"
-#include "common/Clock.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/Beep.h>
+#include <saverkit/Clock.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include "run/DisplayCheck.h"
 #include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 

@@ -2,9 +2,11 @@
 
 #include "HostError.h"
 #include "XConnection.h"
-#include "common/Log.h"
+#include <saverkit/Log.h>
 
 #include <csignal>
+
+using namespace saverkit;
 
 namespace {
 

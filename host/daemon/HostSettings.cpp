@@ -1,10 +1,12 @@
 #include "HostSettings.h"
 
 #include "HostError.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+using namespace saverkit;
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+namespace saverkit {
 class ScreenSaverDefaults;
+}
 
 // The host's own settings, kept in "saverhost.ini" beside the modules' stores.
 struct HostSettings {
@@ -28,7 +30,7 @@ inline constexpr const char* hostSettingKeys[] = {"blankDelay", "idleDelay", "lo
 
 // Reads the settings from the host's store. A value that is not a whole number, or out of its
 // range, reads as its default, and `problems` gets one line saying so for each such key.
-HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std::string>& problems);
+HostSettings readHostSettings(const saverkit::ScreenSaverDefaults& store, std::vector<std::string>& problems);
 
 // What is wrong with `text` as the value of `key` ("idleDelay "0" is not a whole number from 1
 // to 32767"); empty when the daemon can use it, and for keys that take any text.

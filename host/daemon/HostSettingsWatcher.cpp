@@ -1,11 +1,13 @@
 #include "HostSettingsWatcher.h"
 
-#include "common/Log.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/Log.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <QDir>
 
 #include <sys/stat.h>
+
+using namespace saverkit;
 
 namespace {
 

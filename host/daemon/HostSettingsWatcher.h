@@ -8,7 +8,9 @@
 #include <set>
 #include <string>
 
+namespace saverkit {
 class ScreenSaverDefaults;
+}
 
 // Follows "saverhost.ini" while the daemon runs: the system tells of changes to the settings
 // folder and the file (no polling), and a changed file is read again at once. Each problem
@@ -25,7 +27,7 @@ signals:
 
 private:
     void reread();
-    HostSettings readSaying(const ScreenSaverDefaults& store);
+    HostSettings readSaying(const saverkit::ScreenSaverDefaults& store);
     void watch();
 
     QFileSystemWatcher watcher_;

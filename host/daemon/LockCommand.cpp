@@ -2,9 +2,11 @@
 
 #include "CommandWords.h"
 #include "HostError.h"
-#include "common/Log.h"
+#include <saverkit/Log.h>
 
 #include <QStringList>
+
+using namespace saverkit;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include "BundleLoader.h"
 #include "HostError.h"
 #include "HostSettings.h"
-#include "common/Log.h"
+#include <saverkit/Log.h>
 
 #include <vector>
+
+using namespace saverkit;
 
 ModuleChoice::ModuleChoice() : generator_(std::random_device{}()) {}
 

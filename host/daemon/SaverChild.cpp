@@ -1,12 +1,14 @@
 #include "SaverChild.h"
 
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <QCoreApplication>
 
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 

@@ -2,12 +2,14 @@
 
 #include "BusNames.h"
 #include "Daemon.h"
-#include "common/Log.h"
+#include <saverkit/Log.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+
+using namespace saverkit;
 
 ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
 {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using namespace saverkit;
+
 namespace {
 
 // Requests about a window that does not (or no longer) exists fail with BadWindow; the

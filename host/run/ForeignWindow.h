@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/PixelTarget.h"
+#include <saverkit/PixelTarget.h>
 
 #include <QObject>
 #include <QSize>
@@ -33,7 +33,7 @@ public:
 
     // Copies these rectangles of `picture` (RGB32, one pixel per window pixel, top row first)
     // into the window.
-    void present(const QImage& picture, const std::vector<PixelRect>& rectangles);
+    void present(const QImage& picture, const std::vector<saverkit::PixelRect>& rectangles);
     // Sounds the bell of the window's display.
     void ringBell();
 

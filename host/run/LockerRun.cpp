@@ -4,11 +4,11 @@
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
-#include "common/Beep.h"
-#include "common/Canvas.h"
-#include "common/Clock.h"
-#include "common/Screen.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/Beep.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Clock.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverView.h>
 #include "run/ForeignWindow.h"
 #include "run/QuitSignals.h"
 
@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <cstdio>
+
+using namespace saverkit;
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+using namespace saverkit;
+
 namespace {
 
 QSurfaceFormat fixedFunctionFormat()

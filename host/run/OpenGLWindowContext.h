@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/OpenGLView.h"
+#include <saverkit/OpenGLView.h>
 
 #include <QOpenGLContext>
 
@@ -8,7 +8,7 @@ class QWindow;
 
 // An OpenGL view's context on screen: a compatibility-profile context drawing on the view's
 // window, for modules written against the fixed-function pipeline.
-class OpenGLWindowContext : public OpenGLContext {
+class OpenGLWindowContext : public saverkit::OpenGLContext {
 public:
     // Turns `window` into an OpenGL surface (recreating it if it was made for raster drawing).
     explicit OpenGLWindowContext(QWindow& window);

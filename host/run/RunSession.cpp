@@ -2,16 +2,18 @@
 
 #include "BundleLoader.h"
 #include "HostError.h"
-#include "common/Canvas.h"
-#include "common/OpenGLView.h"
-#include "common/ScreenSaverView.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/ScreenLayout.h"
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
+
+using namespace saverkit;
 
 RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps) : bundle_(bundle), fullScreen_(fullScreen)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FrameDriver.h"
-#include "common/PixelTarget.h"
-#include "common/Screen.h"
 #include "run/SaverWindow.h"
+#include <saverkit/PixelTarget.h>
+#include <saverkit/Screen.h>
 
 #include <QRect>
 #include <QTimer>
@@ -14,8 +14,10 @@
 #include <vector>
 
 class LoadedBundle;
-class OpenGLView;
 class QScreen;
+namespace saverkit {
+class OpenGLView;
+}
 
 // The views of one `run`, their windows and the timer that drives them: one full-screen view
 // per screen, following the monitors as they come and go, or one view in a window on the main
@@ -34,19 +36,19 @@ private:
         QScreen* screen = nullptr;
         bool onMainScreen = false;
         std::unique_ptr<SaverWindow> window;
-        std::unique_ptr<Window> viewWindow;
+        std::unique_ptr<saverkit::Window> viewWindow;
         std::unique_ptr<FrameDriver> driver;
         bool drawsThroughOpenGL = false;
-        std::vector<PixelRect> damage;  // reused: a frame allocates nothing
+        std::vector<saverkit::PixelRect> damage;  // reused: a frame allocates nothing
     };
 
     bool registerScreens();
     int screenNumber(QScreen* screen);
-    Screen* registeredScreen(QScreen* screen);
+    saverkit::Screen* registeredScreen(QScreen* screen);
     void showOnKeptScreens();
     void followMonitors();
-    void addOutput(QScreen* screen, QRect geometry, Screen* viewScreen);
-    QWindow& windowFor(OpenGLView& view);
+    void addOutput(QScreen* screen, QRect geometry, saverkit::Screen* viewScreen);
+    QWindow& windowFor(saverkit::OpenGLView& view);
     void tick();
 
     const LoadedBundle& bundle_;

@@ -15,6 +15,8 @@
 
 #include <cmath>
 
+using namespace saverkit;
+
 namespace {
 
 // Windows get a motion event when they appear under the pointer; only a movement away from

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Canvas.h"
+#include <saverkit/host/Canvas.h>
 
 #include <QBackingStore>
 #include <QPoint>
@@ -23,9 +23,9 @@ public:
 
     QSize deviceSize() const;
     // The canvas shown, or null for a view that draws through OpenGL.
-    void setCanvas(Canvas* canvas) { canvas_ = canvas; }
+    void setCanvas(saverkit::Canvas* canvas) { canvas_ = canvas; }
     // Copies these canvas rectangles to the screen.
-    void present(const std::vector<PixelRect>& damage);
+    void present(const std::vector<saverkit::PixelRect>& damage);
 
 signals:
     // The user pressed a key, clicked or moved the mouse (when the window ends on input).
@@ -47,7 +47,7 @@ private:
     bool presentsOnX11();
 
     bool endsOnInput_;
-    Canvas* canvas_ = nullptr;
+    saverkit::Canvas* canvas_ = nullptr;
     std::unique_ptr<QBackingStore> backingStore_;
     std::unique_ptr<X11Presenter> x11Presenter_;
     bool triedX11_ = false;

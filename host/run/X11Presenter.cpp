@@ -1,6 +1,6 @@
 #include "X11Presenter.h"
 
-#include "common/Canvas.h"
+#include <saverkit/host/Canvas.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,6 +15,8 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+
+using namespace saverkit;
 
 namespace {
 

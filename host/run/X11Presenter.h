@@ -1,11 +1,13 @@
 #pragma once
 
-#include "common/PixelTarget.h"
+#include <saverkit/PixelTarget.h>
 
 #include <memory>
 #include <vector>
 
+namespace saverkit {
 class Canvas;
+}
 
 // Shows rectangles of a canvas in an X window, on an X connection of its own so that nothing
 // waits on the toolkit's. Where the server has MIT-SHM, the rectangles are copied into a
@@ -23,7 +25,7 @@ public:
     X11Presenter& operator=(const X11Presenter&) = delete;
 
     // `damage` in the canvas's buffer rows, inside it.
-    void present(const Canvas& canvas, const std::vector<PixelRect>& damage);
+    void present(const saverkit::Canvas& canvas, const std::vector<saverkit::PixelRect>& damage);
     bool usesSharedMemory() const;
 
     struct Impl;
@@ -34,4 +36,4 @@ private:
 };
 
 // Merges rectangles in place where one covering both costs few more pixels than the two.
-void mergeDamage(std::vector<PixelRect>& rects);
+void mergeDamage(std::vector<saverkit::PixelRect>& rects);

@@ -1,6 +1,6 @@
 #include "DaemonOptions.h"
 
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettings.h"
 
@@ -12,6 +12,8 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+
+using namespace saverkit;
 
 namespace {
 

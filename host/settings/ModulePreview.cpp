@@ -1,8 +1,10 @@
 #include "ModulePreview.h"
 
 #include "ViewImage.h"
-#include "common/Canvas.h"
-#include "common/ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/ScreenSaverView.h>
+
+using namespace saverkit;
 
 ModulePreview::ModulePreview(const BundleInfo& info, int width, int height)
     : bundle_(info), window_(Screen::mainScreen()), driver_(bundle_, makeRect(0, 0, width, height), true, &window_)

@@ -2,7 +2,7 @@
 
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "common/Screen.h"
+#include <saverkit/Screen.h>
 
 #include <QImage>
 
@@ -14,7 +14,7 @@ public:
     ModulePreview(const BundleInfo& info, int width, int height);
 
     const BundleInfo& info() const { return bundle_.info(); }
-    ScreenSaverView& view() const { return driver_.view(); }
+    saverkit::ScreenSaverView& view() const { return driver_.view(); }
 
     void tick();
     // The view's current picture.
@@ -22,6 +22,6 @@ public:
 
 private:
     LoadedBundle bundle_;  // first in, last out: the view's code lives in it
-    Window window_;
+    saverkit::Window window_;
     FrameDriver driver_;
 };

@@ -5,8 +5,8 @@
 #include "daemon/HostSettings.h"
 #include "ModulePreview.h"
 #include "PreviewArea.h"
-#include "common/ScreenSaverView.h"
-#include "common/sheet/SheetPresentation.h"
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/SheetPresentation.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace saverkit;
 
 SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent)
     : QWidget(parent), modules_(std::move(modules)), testRun_(std::move(testRun))

@@ -1,12 +1,14 @@
 #include "AstrowhirlFixture.h"
 
-#include "Allocation.h"
-#include "Clock.h"
-#include "Log.h"
-#include "OpenGLView.h"
-#include "Screen.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/Clock.h>
+#include <saverkit/Log.h>
+#include <saverkit/OpenGLView.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include "TGACheck.h"
+
+using namespace saverkit;
 
 
 namespace astrotest {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AstrowhirlView.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 namespace astrotest {
 
 // The module's settings store (in the fixture's config folder while a test runs).
-ScreenSaverDefaults& defaults();
+saverkit::ScreenSaverDefaults& defaults();
 
 // A 128 x 128 8-bit greyscale TGA with every pixel `grey`, exactly header + pixels long.
 std::vector<std::uint8_t> validTGA(std::uint8_t grey = 255);

@@ -1,8 +1,10 @@
 #include "AstrowhirlFixture.h"
 
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <gtest/gtest.h>
+
+using namespace saverkit;
 
 using namespace astrotest;
 

@@ -1,7 +1,7 @@
 #include "AstrowhirlFixture.h"
 
-#include "OpenGLView.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+
+using namespace saverkit;
 
 using namespace astrotest;
 

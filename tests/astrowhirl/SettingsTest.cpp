@@ -1,11 +1,13 @@
 #include "AstrowhirlFixture.h"
 
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+using namespace saverkit;
 
 using namespace astrotest;
 

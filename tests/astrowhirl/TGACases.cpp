@@ -4,6 +4,8 @@
 
 #include <functional>
 
+using namespace saverkit;
+
 namespace astrotest {
 
 namespace {

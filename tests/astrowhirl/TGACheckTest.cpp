@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace saverkit;
+
 using namespace astrotest;
 
 namespace {

@@ -1,13 +1,15 @@
 #include "AstrowhirlFixture.h"
 #include "TGACases.h"
 
-#include "Allocation.h"
-#include "OpenGLView.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/OpenGLView.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+using namespace saverkit;
 
 using namespace astrotest;
 

@@ -1,11 +1,13 @@
 #include "AstrowhirlFixture.h"
 
-#include "OpenGLView.h"
-#include "Screen.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/OpenGLView.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+using namespace saverkit;
 
 using namespace astrotest;
 

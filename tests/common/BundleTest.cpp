@@ -1,11 +1,13 @@
-#include "Bundle.h"
-#include "ScreenSaverView.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/ScreenSaverView.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 struct DefinedInThisProgram {

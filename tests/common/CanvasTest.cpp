@@ -1,7 +1,7 @@
-#include "BezierPath.h"
-#include "Color.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
 #include "CurrentCanvas.h"
-#include "ScreenSaverView.h"
+#include <saverkit/ScreenSaverView.h>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 // The same picture drawn by Cairo alone: an opaque black surface in view coordinates.

@@ -1,9 +1,11 @@
-#include "Color.h"
+#include <saverkit/Color.h>
 #include "CurrentCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace saverkit;
 
 namespace {
 struct Rgb {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Canvas.h"
-#include "GraphicsContext.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/GraphicsContext.h>
 
 #include <cstdint>
 
@@ -9,8 +9,8 @@ constexpr std::uint32_t kOpaqueBlack = 0xff000000u, kOpaqueWhite = 0xffffffffu;
 
 // A canvas made current for the test's drawing calls, as the host does around a frame.
 struct CurrentCanvas {
-    Canvas canvas;
-    CurrentCanvas(int width, int height) : canvas(width, height) { GraphicsContext::setCurrentContext(&canvas.context()); }
-    ~CurrentCanvas() { GraphicsContext::setCurrentContext(nullptr); }
-    GraphicsContext& context() { return canvas.context(); }
+    saverkit::Canvas canvas;
+    CurrentCanvas(int width, int height) : canvas(width, height) { saverkit::GraphicsContext::setCurrentContext(&canvas.context()); }
+    ~CurrentCanvas() { saverkit::GraphicsContext::setCurrentContext(nullptr); }
+    saverkit::GraphicsContext& context() { return canvas.context(); }
 };

@@ -1,12 +1,14 @@
-#include "BezierPath.h"
-#include "Color.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
 #include "CurrentCanvas.h"
-#include "DamageTracker.h"
+#include "draw/DamageTracker.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 std::vector<std::uint32_t> snapshot(const Canvas& canvas)

@@ -1,4 +1,4 @@
-#include "FileEnumerator.h"
+#include <saverkit/FileEnumerator.h>
 #include "Process.h"
 #include "TempDir.h"
 
@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+
+using namespace saverkit;
 
 namespace fs = std::filesystem;
 

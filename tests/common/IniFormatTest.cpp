@@ -1,11 +1,13 @@
 // The settings files' text against QSettings itself: the same bytes for what it writes, and
 // every storable key and value read back unchanged.
-#include "IniFormat.h"
+#include <saverkit/host/IniFormat.h>
 #include "TempDir.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "Log.h"
+#include <saverkit/Log.h>
 #include "Process.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/ScreenSaverDefaults.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 class Defaults : public testing::Test {

@@ -1,7 +1,7 @@
-#include "Allocation.h"
-#include "Beep.h"
-#include "Clock.h"
-#include "Log.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/Beep.h>
+#include <saverkit/Clock.h>
+#include <saverkit/Log.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <regex>
 #include <unistd.h>
 #include <vector>
+
+using namespace saverkit;
 
 TEST(Log, WritesOneStampedLinePerMessageOnStandardError)
 {

@@ -1,9 +1,11 @@
-#include "SettingsText.h"
+#include "settings/SettingsText.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
+
+using namespace saverkit;
 
 TEST(SettingsText, IntegersReadAsFarAsTheyGoAndSaturate)
 {

@@ -1,12 +1,14 @@
-#include "Canvas.h"
-#include "Screen.h"
-#include "ScreenSaverView.h"
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverView.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 // Counts its destruction, to see who owns whom.

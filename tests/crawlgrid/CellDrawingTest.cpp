@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+using namespace saverkit;
+
 namespace {
 
 using CellDrawing = CrawlgridTest;

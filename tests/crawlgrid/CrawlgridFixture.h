@@ -2,11 +2,11 @@
 
 #include "Crawlgrid.h"
 
-#include "Allocation.h"
-#include "Canvas.h"
-#include "Clock.h"
-#include "GraphicsContext.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Clock.h>
+#include <saverkit/GraphicsContext.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +22,20 @@ class CrawlgridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenSaverDefaults::setConfigDirectory(configDir.str());
-        ScreenSaverDefaults::resetAllForTests();
+        saverkit::ScreenSaverDefaults::setConfigDirectory(configDir.str());
+        saverkit::ScreenSaverDefaults::resetAllForTests();
         setClock(1000000);
     }
 
     void TearDown() override
     {
         dropViews();
-        AllocationForTests::reset();
-        Clock::useLive();
-        ScreenSaverDefaults::resetAllForTests();
+        saverkit::AllocationForTests::reset();
+        saverkit::Clock::useLive();
+        saverkit::ScreenSaverDefaults::resetAllForTests();
     }
 
-    static ScreenSaverDefaults* store() { return ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
+    static saverkit::ScreenSaverDefaults* store() { return saverkit::ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
 
     // A store that already holds this version's stamp, so views read what the test stores.
     static void stampStore() { store()->setObject(Crawlgrid::version, "version"); }
@@ -45,28 +45,28 @@ protected:
     {
         views.push_back(std::make_unique<Crawlgrid>());
         Crawlgrid& view = *views.back();
-        EXPECT_TRUE(view.initWithFrame(makeRect(0, 0, width, height), false));
-        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        EXPECT_TRUE(view.initWithFrame(saverkit::makeRect(0, 0, width, height), false));
+        saverkit::GraphicsContext::setCurrentContext(&view.canvas()->context());
         return view;
     }
 
     void dropViews()
     {
-        GraphicsContext::setCurrentContext(nullptr);
+        saverkit::GraphicsContext::setCurrentContext(nullptr);
         views.clear();
     }
 
     void setClock(std::time_t seconds)
     {
         now = seconds;
-        Clock::useFixed(seconds);
+        saverkit::Clock::useFixed(seconds);
     }
 
     // Every pixel of the view, bottom row first.
     static std::vector<std::uint32_t> pixels(const Crawlgrid& view)
     {
         std::vector<std::uint32_t> all;
-        const Canvas& canvas = *view.canvas();
+        const saverkit::Canvas& canvas = *view.canvas();
         for (int y = 0; y < canvas.height(); ++y)
             for (int x = 0; x < canvas.width(); ++x)
                 all.push_back(canvas.pixelAt(x, y));

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace saverkit;
+
 namespace {
 
 class FrameCycle : public CrawlgridTest {

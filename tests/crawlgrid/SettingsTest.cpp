@@ -2,6 +2,8 @@
 
 #include <climits>
 
+using namespace saverkit;
+
 namespace {
 
 using Settings = CrawlgridTest;

@@ -1,13 +1,15 @@
 // The daemon's parts that need no X server: its command-line splitting, its settings and its
 // inhibit bookkeeping.
 #include "TempDir.h"
-#include "common/Log.h"
-#include "common/ScreenSaverDefaults.h"
+#include <saverkit/Log.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include "daemon/CommandWords.h"
 #include "daemon/HostSettings.h"
 #include "daemon/InhibitList.h"
 
 #include <gtest/gtest.h>
+
+using namespace saverkit;
 
 namespace {
 

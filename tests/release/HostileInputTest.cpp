@@ -1,9 +1,11 @@
 #include "TempDir.h"
-#include "version/VersionCheck.h"
+#include <saverkit/VersionCheck.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+using namespace saverkit;
 
 namespace {
 

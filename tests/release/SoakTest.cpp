@@ -2,14 +2,16 @@
 #include "Process.h"
 #include "TempDir.h"
 
-#include "OpenGLView.h"
-#include "ScreenSaverDefaults.h"
+#include <saverkit/OpenGLView.h>
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <filesystem>
 #include <string>
+
+using namespace saverkit;
 
 namespace fs = std::filesystem;
 

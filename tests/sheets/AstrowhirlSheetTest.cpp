@@ -3,13 +3,15 @@
 #include "AstrowhirlFixture.h"
 #include "LocalHttpServer.h"
 
-#include "Screen.h"
-#include "version/VersionCheck.h"
+#include <saverkit/Screen.h>
+#include <saverkit/VersionCheck.h>
 
 #include <QCheckBox>
 #include <QSlider>
 
 #include <algorithm>
+
+using namespace saverkit;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+using namespace saverkit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,14 +3,16 @@
 #include "LocalHttpServer.h"
 #include "TestName.h"
 
-#include "Canvas.h"
+#include <saverkit/host/Canvas.h>
 #include "Crawlgrid.h"
-#include "GraphicsContext.h"
-#include "version/VersionCheck.h"
+#include <saverkit/GraphicsContext.h>
+#include <saverkit/VersionCheck.h>
 
 #include <QColorDialog>
 
 #include <memory>
+
+using namespace saverkit;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "settings/PreviewArea.h"
 #include "settings/SettingsWindow.h"
 
-#include "ScreenSaverView.h"
+#include <saverkit/ScreenSaverView.h>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <unistd.h>
+
+using namespace saverkit;
 
 namespace {
 

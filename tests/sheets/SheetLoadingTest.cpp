@@ -1,8 +1,8 @@
-#include "Bundle.h"
-#include "Log.h"
-#include "sheet/SheetOwner.h"
-#include "sheet/TextField.h"
-#include "sheet/CheckBox.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/Log.h>
+#include <saverkit/SheetOwner.h>
+#include <saverkit/TextField.h>
+#include <saverkit/CheckBox.h>
 
 #include <QApplication>
 
@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Clock.h"
-#include "ScreenSaverDefaults.h"
-#include "ScreenSaverView.h"
+#include <saverkit/Clock.h>
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/ScreenSaverView.h>
 #include "TempDir.h"
-#include "sheet/SheetPresentation.h"
+#include <saverkit/host/SheetPresentation.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -18,30 +18,32 @@
 
 #include <string>
 
+namespace saverkit {
 class Window;
+}
 
 // The sheet's widgets, found by object name and driven the way a user drives them: typing,
 // clicking, choosing.
 namespace sheetui {
 
 template<class W = QWidget>
-W* widget(Window* sheet, const char* name)
+W* widget(saverkit::Window* sheet, const char* name)
 {
-    QWidget* root = Application::sheetWidget(sheet);
+    QWidget* root = saverkit::Application::sheetWidget(sheet);
     W* found = root ? root->findChild<W*>(name) : nullptr;
     EXPECT_NE(found, nullptr) << name;
     return found;
 }
 
 // The view's options sheet, as the host asks for it.
-inline Window* openSheet(ScreenSaverView& view)
+inline saverkit::Window* openSheet(saverkit::ScreenSaverView& view)
 {
-    Window* sheet = view.configureSheet();
+    saverkit::Window* sheet = view.configureSheet();
     EXPECT_NE(sheet, nullptr);
     return sheet;
 }
 
-inline std::string text(Window* sheet, const char* name)
+inline std::string text(saverkit::Window* sheet, const char* name)
 {
     QWidget* w = widget(sheet, name);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
@@ -51,7 +53,7 @@ inline std::string text(Window* sheet, const char* name)
     return "(not a text)";
 }
 
-inline void type(Window* sheet, const char* name, const char* typed)
+inline void type(saverkit::Window* sheet, const char* name, const char* typed)
 {
     auto* edit = widget<QLineEdit>(sheet, name);
     edit->selectAll();
@@ -59,18 +61,18 @@ inline void type(Window* sheet, const char* name, const char* typed)
     QTest::keyClicks(edit, typed);
 }
 
-inline void click(Window* sheet, const char* name)
+inline void click(saverkit::Window* sheet, const char* name)
 {
     QTest::mouseClick(widget<QAbstractButton>(sheet, name), Qt::LeftButton);
 }
 
-inline bool checked(Window* sheet, const char* name)
+inline bool checked(saverkit::Window* sheet, const char* name)
 {
     return widget<QAbstractButton>(sheet, name)->isChecked();
 }
 
 // Picks an item with the keyboard, as a user can.
-inline void choose(Window* sheet, const char* name, int index)
+inline void choose(saverkit::Window* sheet, const char* name, int index)
 {
     auto* box = widget<QComboBox>(sheet, name);
     box->setFocus();
@@ -80,19 +82,19 @@ inline void choose(Window* sheet, const char* name, int index)
 }
 
 // The sheet on screen at the size it settles to can be neither stretched nor shrunk.
-inline bool hasFixedSize(Window* sheet)
+inline bool hasFixedSize(saverkit::Window* sheet)
 {
-    QWidget* root = Application::sheetWidget(sheet);
+    QWidget* root = saverkit::Application::sheetWidget(sheet);
     root->show();
     QCoreApplication::processEvents();
     return !root->minimumSize().isEmpty() && root->minimumSize() == root->maximumSize() && root->size() == root->minimumSize();
 }
 
 // The labels of the sheet's settings form, row by row, each with the outlets of its row.
-inline std::vector<std::pair<std::string, QStringList>> formRows(Window* sheet)
+inline std::vector<std::pair<std::string, QStringList>> formRows(saverkit::Window* sheet)
 {
     std::vector<std::pair<std::string, QStringList>> rows;
-    auto* form = Application::sheetWidget(sheet)->findChild<QFormLayout*>("settingsForm");
+    auto* form = saverkit::Application::sheetWidget(sheet)->findChild<QFormLayout*>("settingsForm");
     EXPECT_NE(form, nullptr);
     for (int row = 0; form && row < form->rowCount(); ++row) {
         QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
@@ -124,15 +126,15 @@ class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenSaverDefaults::setConfigDirectory(configDir.str());
-        ScreenSaverDefaults::resetAllForTests();
-        Clock::useFixed(now);
+        saverkit::ScreenSaverDefaults::setConfigDirectory(configDir.str());
+        saverkit::ScreenSaverDefaults::resetAllForTests();
+        saverkit::Clock::useFixed(now);
     }
 
     void TearDown() override
     {
-        Clock::useLive();
-        ScreenSaverDefaults::resetAllForTests();
+        saverkit::Clock::useLive();
+        saverkit::ScreenSaverDefaults::resetAllForTests();
     }
 
     std::string storeFile(const char* module) const { return readFile(configDir.file(std::string(module) + ".ini")); }

@@ -4,7 +4,7 @@
 #include "TestName.h"
 
 #include "version/HttpGet.h"
-#include "version/VersionCheck.h"
+#include <saverkit/VersionCheck.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+
+using namespace saverkit;
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "erase/Erasers.h"
 
-#include "BezierPath.h"
-#include "Canvas.h"
-#include "Color.h"
-#include "GraphicsContext.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Color.h>
+#include <saverkit/GraphicsContext.h>
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

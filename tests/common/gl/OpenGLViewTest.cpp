@@ -1,9 +1,11 @@
-#include "OpenGLView.h"
+#include <saverkit/OpenGLView.h>
 #include "gl/FramebufferConfigChoice.h"
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+
+using namespace saverkit;
 
 namespace {
 

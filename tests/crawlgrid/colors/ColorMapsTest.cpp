@@ -1,7 +1,7 @@
 #include "colors/ColorMaps.h"
 #include "colors/RandomRule.h"
 
-#include "Log.h"
+#include <saverkit/Log.h>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+using namespace saverkit;
 
 // Exact comparison and readable failures for colour entries (global, so gtest finds them).
 bool operator==(const HSBColor& a, const HSBColor& b)

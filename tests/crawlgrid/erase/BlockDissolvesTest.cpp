@@ -1,8 +1,10 @@
 #include "EraseTestSupport.h"
 
-#include "Beep.h"
+#include <saverkit/Beep.h>
 
 #include <vector>
+
+using namespace saverkit;
 
 namespace {
 

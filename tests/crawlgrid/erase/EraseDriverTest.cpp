@@ -1,7 +1,9 @@
 #include "../CrawlgridFixture.h"
 #include "EraseTestSupport.h"
 
-#include "Beep.h"
+#include <saverkit/Beep.h>
+
+using namespace saverkit;
 
 namespace {
 

@@ -3,6 +3,8 @@
 
 #include <array>
 
+using namespace saverkit;
+
 namespace {
 
 // Views of several sizes, one per screen, running colonies that end at once and erase at once,

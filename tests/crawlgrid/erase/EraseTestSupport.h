@@ -3,11 +3,11 @@
 #include "erase/Erasers.h"
 #include "colors/RandomRule.h"
 
-#include "Allocation.h"
-#include "BezierPath.h"
-#include "Canvas.h"
-#include "Color.h"
-#include "GraphicsContext.h"
+#include <saverkit/Allocation.h>
+#include <saverkit/BezierPath.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/Color.h>
+#include <saverkit/GraphicsContext.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ class Paper {
 public:
     Paper(int width, int height) : canvas(width, height)
     {
-        GraphicsContext::setCurrentContext(&canvas.context());
-        Color::whiteColor().set();
-        BezierPath::fillRect(makeRect(0, 0, width, height));
+        saverkit::GraphicsContext::setCurrentContext(&canvas.context());
+        saverkit::Color::whiteColor().set();
+        saverkit::BezierPath::fillRect(saverkit::makeRect(0, 0, width, height));
         canvas.context().setShouldAntialias(false);
     }
-    ~Paper() { GraphicsContext::setCurrentContext(nullptr); }
+    ~Paper() { saverkit::GraphicsContext::setCurrentContext(nullptr); }
     Paper(const Paper&) = delete;
     Paper& operator=(const Paper&) = delete;
 
@@ -52,7 +52,7 @@ public:
         return true;
     }
 
-    Canvas canvas;
+    saverkit::Canvas canvas;
 };
 
 struct Transition {
@@ -95,6 +95,6 @@ inline unsigned seedWhere(const std::function<bool()>& draws)
 
 // Makes every allocation fail while it lives.
 struct AllocationsFail {
-    AllocationsFail() { AllocationForTests::failWhen([](std::size_t) { return true; }); }
-    ~AllocationsFail() { AllocationForTests::reset(); }
+    AllocationsFail() { saverkit::AllocationForTests::failWhen([](std::size_t) { return true; }); }
+    ~AllocationsFail() { saverkit::AllocationForTests::reset(); }
 };

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+using namespace saverkit;
+
 namespace {
 
 std::vector<int> sorted(std::vector<int> v)

@@ -2,6 +2,8 @@
 
 #include <set>
 
+using namespace saverkit;
+
 namespace {
 
 // The first venetian call closes line 0 of band 0, then lines 0 and 1 of bands 1 and 0, and so

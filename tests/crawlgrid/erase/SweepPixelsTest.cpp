@@ -1,5 +1,7 @@
 #include "EraseTestSupport.h"
 
+using namespace saverkit;
+
 namespace {
 
 // Step 1 of squaretate on 100 x 100 (10 steps): triangle 1 is (0, 0), (100, 0), (0, 10), or its

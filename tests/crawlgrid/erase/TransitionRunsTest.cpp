@@ -2,6 +2,8 @@
 
 #include <vector>
 
+using namespace saverkit;
+
 namespace {
 
 bool anyDraws() { return true; }

@@ -1,0 +1,504 @@
+#include <saverkit/host/Canvas.h>
+
+#include "draw/DamageTracker.h"
+#include <saverkit/Log.h>
+#include "draw/StoredPixel.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace saverkit {
+
+namespace {
+constexpr std::uint32_t kOpaqueBlack = 0xff000000u;
+
+bool finite(Point p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// Cairo keeps device coordinates in 24.8 fixed point, rounded to nearest.
+constexpr double kFixedLimit = 1 << 22;  // well inside its range
+
+long long toFixed(double value)
+{
+    return std::llrint(value * 256);
+}
+
+// Aliased, Cairo covers the pixels whose centres lie inside an edge, and at an exact half takes
+// the pixel after a leading edge but not the one after a trailing edge: the index of the first
+// pixel at or after the fixed-point edge.
+long long pixelEdge(long long fixed)
+{
+    return (fixed + 127) >> 8;
+}
+
+// A context drawing in view coordinates: origin at the bottom-left, y up.
+cairo_t* viewContext(cairo_surface_t* surface)
+{
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t flip;
+    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, cairo_image_surface_get_height(surface));
+    cairo_set_matrix(cr, &flip);
+    return cr;
+}
+
+struct Surface {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+};
+
+// A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
+Surface makeSurface(int width, int height)
+{
+    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
+        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
+        width = height = 0;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        logMessage("cannot make a %d x %d picture: %s", width, height,
+                   cairo_status_to_string(cairo_surface_status(surface)));
+        cairo_surface_destroy(surface);
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
+    }
+    return {surface, viewContext(surface)};
+}
+
+// Cairo hands out its pixels zeroed (pages the system has not given yet); black is written
+// when the picture is first used.
+void fillBlack(cairo_surface_t* surface)
+{
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        std::fill_n(row, cairo_image_surface_get_width(surface), kOpaqueBlack);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+}
+
+struct Canvas::Impl {
+    Surface s;
+    unsigned char* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+    // Cairo and direct writes share the buffer: Cairo must be flushed before the pixels are
+    // touched and told after they were, but only when the other side last used them. The
+    // target's `direct` says which side that was.
+    PixelTarget* target = nullptr;
+    DamageTracker damage;
+    // The picture is made black when something first draws on it or reads it: the pages of a
+    // view that only draws through OpenGL are never touched, so they cost no memory. Until
+    // then the direct fills see no pixels (a 0 x 0 target) and come here.
+    bool pending = false;
+
+    void attach(PixelTarget& pixelTarget)
+    {
+        target = &pixelTarget;
+        damage.attach(pixelTarget.damage);
+    }
+
+    void adopt(Surface surface)
+    {
+        if (s.cr)
+            cairo_destroy(s.cr);
+        if (s.surface)
+            cairo_surface_destroy(s.surface);
+        s = surface;
+        data = cairo_image_surface_get_data(s.surface);
+        width = cairo_image_surface_get_width(s.surface);
+        height = cairo_image_surface_get_height(s.surface);
+        stride = cairo_image_surface_get_stride(s.surface);
+        target->pixels = reinterpret_cast<std::uint32_t*>(data);
+        target->pitch = stride / 4;
+        target->width = width;
+        target->height = height;
+        setDirect(true);
+        damage.reset(width, height);
+        if (width > 0 && height > 0)
+            damage.add({0, 0, width, height});
+    }
+
+    // The pixels are zeroed: black is written when first needed.
+    void deferBlack()
+    {
+        pending = width > 0 && height > 0;
+        if (pending)
+            target->width = target->height = 0;
+    }
+
+    void materialise()
+    {
+        if (!pending)
+            return;
+        pending = false;
+        fillBlack(s.surface);
+        target->width = width;
+        target->height = height;
+    }
+
+    void setDirect(bool direct)
+    {
+        target->direct = direct;
+        target->ready = direct && target->opaque;
+    }
+
+    void releaseToPixels()
+    {
+        if (!target->direct) {
+            cairo_surface_flush(s.surface);
+            setDirect(true);
+        }
+    }
+
+    // Before Cairo draws or reads: it must know the pixels changed behind its back.
+    void releaseToCairo()
+    {
+        if (target->direct) {
+            cairo_surface_mark_dirty(s.surface);
+            setDirect(false);
+        }
+    }
+
+    // `rect` in buffer rows, inside the canvas and not empty. The rectangles of the hot path
+    // are a few pixels wide: a plain loop beats vector code with its set-up; wide ones go to
+    // the library's fill.
+    __attribute__((optimize("no-tree-vectorize"))) void fillPixels(PixelRect rect, std::uint32_t pixel)
+    {
+        releaseToPixels();
+        const int pitch = stride / 4, columns = rect.width, rows = rect.height;
+        std::uint32_t* line = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
+        if (columns >= 16) {
+            fillWide(line, pitch, columns, rows, pixel);
+        } else {
+            for (int r = 0; r < rows; ++r, line += pitch)
+                for (int c = 0; c < columns; ++c)
+                    line[c] = pixel;
+        }
+        damage.add(rect);
+    }
+
+    __attribute__((noinline)) static void fillWide(std::uint32_t* line, int pitch, int columns, int rows,
+                                                   std::uint32_t pixel)
+    {
+        for (int r = 0; r < rows; ++r, line += pitch)
+            std::fill_n(line, columns, pixel);
+    }
+
+    cairo_t* beginCairo(const Color& color, bool antialias)
+    {
+        releaseToCairo();
+        // A colour's components are already within [0, 1].
+        cairo_set_source_rgba(s.cr, color.redComponent(), color.greenComponent(), color.blueComponent(),
+                              color.alphaComponent());
+        cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        return s.cr;
+    }
+
+    void endCairo()
+    {
+        if (cairo_status(s.cr) != CAIRO_STATUS_SUCCESS) {
+            // A context in an error state ignores every later call: start a fresh one.
+            logMessage("drawing failed: %s", cairo_status_to_string(cairo_status(s.cr)));
+            cairo_destroy(s.cr);
+            s.cr = viewContext(s.surface);
+        }
+    }
+
+    // Everything but the hot case of fillRect.
+    __attribute__((noinline)) void fillRectGeneral(double x, double y, double w, double h, const Color& color,
+                                                   bool antialias)
+    {
+        double x0 = x, x1 = x + w, y0 = y, y1 = y + h;
+        if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)))
+            return;
+        // A rectangle of negative size covers the same area as its mirror image, as Cairo fills it.
+        if (x1 < x0)
+            std::swap(x0, x1);
+        if (y1 < y0)
+            std::swap(y0, y1);
+        x0 = std::max(x0, 0.0), y0 = std::max(y0, 0.0);
+        x1 = std::min(x1, double(width)), y1 = std::min(y1, double(height));
+        if (x0 >= x1 || y0 >= y1)
+            return;
+        // Whole pixels once clipped: the direct fill too.
+        if (color.alphaComponent() >= 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0)
+            && y1 == std::floor(y1)) {
+            fillPixels({int(x0), height - int(y1), int(x1) - int(x0), int(y1) - int(y0)}, opaquePixel(color));
+            return;
+        }
+        cairo_t* cr = beginCairo(color, antialias);
+        // Clipped first: the pixels inside the canvas are the same, and Cairo's fixed-point
+        // coordinates never see huge values.
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+        cairo_fill(cr);
+        endCairo();
+        damageViewBox(x0, y0, x1, y1);
+    }
+
+    // An aliased stroke of a horizontal or vertical line: with butt caps, the rectangle of the
+    // line's length by its width, rasterised as Cairo does, written straight into the buffer.
+    // False for coordinates too far out to reason about in Cairo's fixed point.
+    bool strokeStraight(Point from, Point to, double lineWidth, std::uint32_t pixel)
+    {
+        const double limit = kFixedLimit;
+        if (std::max({std::abs(from.x), std::abs(from.y), std::abs(to.x), std::abs(to.y), lineWidth}) >= limit)
+            return false;
+        // Device space: y flipped, as the context's matrix does before Cairo rounds to fixed point.
+        const long long ax = toFixed(from.x), bx = toFixed(to.x);
+        const long long ay = toFixed(height - from.y), by = toFixed(height - to.y);
+        const long long half = toFixed(lineWidth / 2);
+        long long x0, x1, y0, y1;
+        if (from.y == to.y) {
+            x0 = std::min(ax, bx), x1 = std::max(ax, bx), y0 = ay - half, y1 = ay + half;
+        } else {
+            x0 = ax - half, x1 = ax + half, y0 = std::min(ay, by), y1 = std::max(ay, by);
+        }
+        const long long left = std::max(pixelEdge(x0), 0LL), right = std::min(pixelEdge(x1), 0LL + width);
+        const long long top = std::max(pixelEdge(y0), 0LL), bottom = std::min(pixelEdge(y1), 0LL + height);
+        if (left < right && top < bottom)
+            fillPixels({int(left), int(top), int(right - left), int(bottom - top)}, pixel);
+        return true;
+    }
+
+    // Damage of a view-space box [x0, x1) x [y0, y1), grown to whole pixels and clipped.
+    void damageViewBox(double x0, double y0, double x1, double y1)
+    {
+        const double left = std::max(std::floor(x0), 0.0), right = std::min(std::ceil(x1), double(width));
+        const double bottom = std::max(std::floor(y0), 0.0), top = std::min(std::ceil(y1), double(height));
+        if (left >= right || bottom >= top)
+            return;
+        damage.add({int(left), height - int(top), int(right - left), int(top - bottom)});
+    }
+
+    void addPath(const BezierPath& path)
+    {
+        cairo_new_path(s.cr);
+        for (const BezierPath::Element& e : path.elements()) {
+            switch (e.verb) {
+            case BezierPath::Verb::Move: cairo_move_to(s.cr, e.points[0].x, e.points[0].y); break;
+            case BezierPath::Verb::Line: cairo_line_to(s.cr, e.points[0].x, e.points[0].y); break;
+            case BezierPath::Verb::Curve:
+                cairo_curve_to(s.cr, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y, e.points[0].x,
+                               e.points[0].y);
+                break;
+            case BezierPath::Verb::Close: cairo_close_path(s.cr); break;
+            }
+        }
+    }
+
+    // Builds the path and lets `paint` fill or stroke it; `margin` is how far the paint can
+    // reach beyond the path's points, for the damage.
+    template <typename Paint>
+    void drawPath(const BezierPath& path, const Color& color, bool antialias, double margin, Paint paint)
+    {
+        double box[4];
+        if (path.elements().empty() || !pathBounds(path, margin, box))
+            return;
+        materialise();
+        cairo_t* cr = beginCairo(color, antialias);
+        addPath(path);
+        paint(cr);
+        endCairo();
+        damageViewBox(box[0], box[1], box[2], box[3]);
+    }
+
+    // Bounds of every point of the path (a curve lies inside its control points), grown by
+    // `margin`; false when a point is not finite and the path must not be drawn.
+    bool pathBounds(const BezierPath& path, double margin, double box[4]) const
+    {
+        box[0] = box[1] = INFINITY;
+        box[2] = box[3] = -INFINITY;
+        for (const BezierPath::Element& e : path.elements()) {
+            const int points = e.verb == BezierPath::Verb::Curve ? 3 : e.verb == BezierPath::Verb::Close ? 0 : 1;
+            for (int i = 0; i < points; ++i) {
+                if (!finite(e.points[i]))
+                    return false;
+                box[0] = std::min(box[0], e.points[i].x);
+                box[1] = std::min(box[1], e.points[i].y);
+                box[2] = std::max(box[2], e.points[i].x);
+                box[3] = std::max(box[3], e.points[i].y);
+            }
+        }
+        box[0] -= margin, box[1] -= margin, box[2] += margin, box[3] += margin;
+        return true;
+    }
+};
+
+Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
+{
+    impl_->attach(context_.pixelTarget());
+    impl_->adopt(makeSurface(width, height));
+    impl_->deferBlack();
+}
+
+Canvas::~Canvas()
+{
+    // Drawing calls after this must find no context rather than a destroyed one.
+    if (GraphicsContext::currentContext() == &context_)
+        GraphicsContext::setCurrentContext(nullptr);
+    cairo_destroy(impl_->s.cr);
+    cairo_surface_destroy(impl_->s.surface);
+}
+
+int Canvas::width() const
+{
+    return impl_->width;
+}
+
+int Canvas::height() const
+{
+    return impl_->height;
+}
+
+void Canvas::resize(int width, int height)
+{
+    Impl& d = *impl_;
+    if (width == d.width && height == d.height)
+        return;
+    Surface next = makeSurface(width, height);
+    if (cairo_image_surface_get_width(next.surface) != width || cairo_image_surface_get_height(next.surface) != height) {
+        cairo_destroy(next.cr);
+        cairo_surface_destroy(next.surface);
+        return;  // keep the picture we have
+    }
+    if (d.pending) {  // all black still: nothing to keep
+        d.adopt(next);
+        d.deferBlack();
+        return;
+    }
+    fillBlack(next.surface);
+    d.releaseToPixels();
+    unsigned char* data = cairo_image_surface_get_data(next.surface);
+    const int stride = cairo_image_surface_get_stride(next.surface);
+    const int columns = std::min(width, d.width), rows = std::min(height, d.height);
+    // Bottom rows line up: buffer row r of the old picture is row r + (height - old height).
+    for (int r = 0; r < rows; ++r) {
+        const int from = d.height - rows + r, to = height - rows + r;
+        std::memcpy(data + static_cast<std::ptrdiff_t>(to) * stride, d.data + static_cast<std::ptrdiff_t>(from) * d.stride,
+                    static_cast<std::size_t>(columns) * 4);
+    }
+    cairo_surface_mark_dirty(next.surface);
+    d.adopt(next);
+}
+
+void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
+{
+    Impl& d = *impl_;
+    d.materialise();
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    // The hot case, tested first and cheaply: an opaque colour over whole pixels inside the
+    // canvas (NaN fails every comparison). Written straight into the buffer, exactly as Cairo
+    // would store it.
+    if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= d.width && y + h <= d.height && color.alphaComponent() >= 1) {
+        const int left = static_cast<int>(x), bottom = static_cast<int>(y);
+        const int columns = static_cast<int>(w), rows = static_cast<int>(h);
+        if (left == x && bottom == y && columns == w && rows == h) {
+            d.fillPixels({left, d.height - bottom - rows, columns, rows}, opaquePixel(color));
+            return;
+        }
+    }
+    d.fillRectGeneral(x, y, w, h, color, antialias);
+}
+
+void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& color, bool antialias)
+{
+    if (!finite(from) || !finite(to) || !std::isfinite(lineWidth))
+        return;
+    Impl& d = *impl_;
+    d.materialise();
+    const double width = std::max(lineWidth, 0.0);
+    if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
+        && d.strokeStraight(from, to, width, opaquePixel(color)))
+        return;
+    cairo_t* cr = d.beginCairo(color, antialias);
+    cairo_new_path(cr);
+    cairo_move_to(cr, from.x, from.y);
+    cairo_line_to(cr, to.x, to.y);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    d.endCairo();
+    const double margin = width / 2 + 1;
+    d.damageViewBox(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
+                    std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin);
+}
+
+void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)
+{
+    impl_->drawPath(path, color, antialias, 1, [](cairo_t* cr) {
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    });
+}
+
+void Canvas::strokePath(const BezierPath& path, const Color& color, bool antialias)
+{
+    const double width = std::max(path.lineWidth(), 0.0);
+    if (!std::isfinite(width))
+        return;
+    // Miter joins reach at most miter limit (10) times half the width beyond a corner.
+    impl_->drawPath(path, color, antialias, 5 * width + 1, [width](cairo_t* cr) {
+        cairo_set_line_width(cr, width);
+        cairo_stroke(cr);
+    });
+}
+
+const std::uint32_t* Canvas::row(int y) const
+{
+    impl_->materialise();
+    impl_->releaseToPixels();
+    return reinterpret_cast<const std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
+}
+
+std::uint32_t* Canvas::mutableRow(int y)
+{
+    impl_->materialise();
+    impl_->releaseToPixels();
+    return reinterpret_cast<std::uint32_t*>(impl_->data + static_cast<std::ptrdiff_t>(y) * impl_->stride);
+}
+
+int Canvas::stride() const
+{
+    return impl_->stride;
+}
+
+std::uint32_t Canvas::pixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= impl_->width || y >= impl_->height)
+        return 0;
+    return row(impl_->height - 1 - y)[x];
+}
+
+std::vector<PixelRect> Canvas::takeDamage()
+{
+    std::vector<PixelRect> damage;
+    takeDamage(damage);
+    return damage;
+}
+
+void Canvas::takeDamage(std::vector<PixelRect>& damage)
+{
+    impl_->damage.take(damage);
+}
+
+void Canvas::markDirty(PixelRect rect)
+{
+    const long long x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+    const long long x1 = std::min<long long>(0LL + rect.x + std::max(rect.width, 0), impl_->width);
+    const long long y1 = std::min<long long>(0LL + rect.y + std::max(rect.height, 0), impl_->height);
+    if (x0 < x1 && y0 < y1)
+        impl_->damage.add({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+}
+
+bool Canvas::writePNG(const char* path) const
+{
+    impl_->materialise();
+    impl_->releaseToCairo();
+    return cairo_surface_write_to_png(impl_->s.surface, path) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace saverkit

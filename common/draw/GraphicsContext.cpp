@@ -1,0 +1,22 @@
+#include <saverkit/GraphicsContext.h>
+
+#include "draw/StoredPixel.h"
+
+namespace saverkit {
+
+GraphicsContext* GraphicsContext::current_ = nullptr;
+
+void GraphicsContext::setCurrentContext(GraphicsContext* context)
+{
+    current_ = context;
+}
+
+void GraphicsContext::setColor(const Color& color)
+{
+    color_ = color;
+    target_.pixel = opaquePixel(color);
+    target_.opaque = color.alphaComponent() >= 1;
+    target_.ready = target_.opaque && target_.direct;
+}
+
+}  // namespace saverkit
