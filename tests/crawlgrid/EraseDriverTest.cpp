@@ -1,5 +1,5 @@
-#include "../CrawlgridFixture.h"
-#include "EraseTestSupport.h"
+#include "CrawlgridFixture.h"
+#include "erase/EraseTestSupport.h"
 
 #include <saverkit/Beep.h>
 
