@@ -5,8 +5,8 @@
 #include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "PngEncoder.h"
-#include "PngWriter.h"
+#include "render/PngEncoder.h"
+#include "render/PngWriter.h"
 #include "ViewImage.h"
 #include <saverkit/ScreenSaverDefaults.h>
 

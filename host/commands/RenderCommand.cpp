@@ -3,11 +3,11 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
-#include "PngWriter.h"
+#include "render/PngWriter.h"
 #include "RandomSeed.h"
-#include "ProgressBar.h"
+#include "render/ProgressBar.h"
 #include "RasteriserThreads.h"
-#include "VideoWriter.h"
+#include "render/VideoWriter.h"
 #include "ViewImage.h"
 #include <saverkit/Clock.h>
 #include <saverkit/Screen.h>

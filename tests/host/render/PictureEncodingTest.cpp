@@ -1,7 +1,7 @@
 // The encoders behind `render`: PNG files that decode to the very pixels, and GIF palettes that
 // keep a picture's own colours exactly while they fit.
-#include "PalettePicture.h"
-#include "PngEncoder.h"
+#include "render/PalettePicture.h"
+#include "render/PngEncoder.h"
 
 #include <gtest/gtest.h>
 
