@@ -6,6 +6,7 @@
 #include <saverkit/GraphicsContext.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -71,9 +72,9 @@ void FrameDriver::tick()
     // A view may stop its own animation (a module that only runs on the main screen does).
     if (!view_->isAnimating())
         return;
-    GraphicsContext::setCurrentContext(&view_->canvas()->context());
+    HostServices::setCurrentContext(&view_->canvas()->context());
     view_->animateOneFrame();
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
 }
 
 void FrameDriver::stop()

@@ -11,6 +11,7 @@
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
@@ -60,7 +61,7 @@ public:
     {
         if (!registerScreens())
             throw CommandFailure("the display reports no screen");
-        OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
+        HostServices::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
             return std::unique_ptr<OpenGLContext>(new OpenGLWindowContext(windowFor(view)));
         });
         if (options.placement == Placement::FullScreen) {
@@ -81,7 +82,7 @@ public:
     {
         timer_.stop();
         outputs_.clear();
-        OpenGLView::setContextFactory({});
+        HostServices::setContextFactory({});
     }
 
     // Rethrows what ended the event loop from a tick (a module that ran out of memory).
@@ -115,7 +116,7 @@ private:
                                           g.width() * ratio, g.height() * ratio),
                                  ratio);
         }
-        Screen::setScreens(std::move(screens));
+        HostServices::setScreens(std::move(screens));
         return true;
     }
 
@@ -309,8 +310,8 @@ int runCommand(Arguments& args)
     DisplayCheck display;
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     seedRandomGenerator(options.seed);
-    Clock::useLive();
-    BeepForHost::setRinger(&QApplication::beep);
+    HostServices::useLiveClock();
+    HostServices::setRinger(&QApplication::beep);
 
     int status = 0;
     {
@@ -319,6 +320,6 @@ int runCommand(Arguments& args)
         status = app->exec();
         session.rethrowFailure();
     }
-    BeepForHost::setRinger(nullptr);
+    HostServices::setRinger(nullptr);
     return status;
 }
