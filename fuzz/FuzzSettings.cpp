@@ -1,7 +1,6 @@
 // A module's settings file holding any bytes: reading it never fails the process; a value saved
 // over a settings file reads back from the file afterwards, and a file that is not one is left
 // byte for byte.
-#include <saverkit/Log.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>

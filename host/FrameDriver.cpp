@@ -3,7 +3,6 @@
 #include "BundleLoader.h"
 #include "HostError.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>

@@ -5,7 +5,6 @@
 #include "DidYouMean.h"
 #include "HostError.h"
 #include "commands/Commands.h"
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 
 #include <cerrno>

@@ -10,7 +10,6 @@
 
 #include <saverkit/ModuleExport.h>
 #include <saverkit/OpenGLView.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 

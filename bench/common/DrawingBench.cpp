@@ -6,7 +6,6 @@
 #include <saverkit/BezierPath.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/host/HostServices.h>
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,6 @@
 #include "BundleLoader.h"
 #include "FrameDriver.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>
 

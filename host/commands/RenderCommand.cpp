@@ -9,7 +9,6 @@
 #include "RasteriserThreads.h"
 #include "VideoWriter.h"
 #include "ViewImage.h"
-#include <saverkit/Clock.h>
 #include <saverkit/Screen.h>
 #include <saverkit/host/HostServices.h>
 #include "run/SessionServices.h"

@@ -5,9 +5,7 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
-#include <saverkit/Beep.h>
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>

@@ -3,9 +3,6 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "RandomSeed.h"
-#include <saverkit/Beep.h>
-#include <saverkit/Clock.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/QuitSignals.h"

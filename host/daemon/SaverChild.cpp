@@ -1,6 +1,5 @@
 #include "SaverChild.h"
 
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 
 #include <QCoreApplication>

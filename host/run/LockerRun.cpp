@@ -4,9 +4,7 @@
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
-#include <saverkit/Beep.h>
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>

@@ -1,8 +1,5 @@
 #include "AstrowhirlFixture.h"
 
-#include <saverkit/Allocation.h>
-#include <saverkit/Clock.h>
-#include <saverkit/Log.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverDefaults.h>

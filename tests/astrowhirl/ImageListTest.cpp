@@ -1,6 +1,5 @@
 #include "AstrowhirlFixture.h"
 
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>

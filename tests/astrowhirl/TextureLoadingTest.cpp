@@ -1,7 +1,6 @@
 #include "AstrowhirlFixture.h"
 #include "TGACases.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/testing/TestHooks.h>
 

@@ -2,7 +2,6 @@
 
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 

@@ -1,4 +1,3 @@
-#include <saverkit/Log.h>
 #include "Process.h"
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>

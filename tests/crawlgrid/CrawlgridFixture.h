@@ -2,10 +2,7 @@
 
 #include "Crawlgrid.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>

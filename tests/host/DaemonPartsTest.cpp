@@ -1,7 +1,6 @@
 // The daemon's parts that need no X server: its command-line splitting, its settings and its
 // inhibit bookkeeping.
 #include "TempDir.h"
-#include <saverkit/Log.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>

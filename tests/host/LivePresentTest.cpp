@@ -7,7 +7,6 @@
 #include "TempDir.h"
 #include "WindowPixels.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>
 #include "run/SaverWindow.h"

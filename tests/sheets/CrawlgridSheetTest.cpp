@@ -5,7 +5,6 @@
 
 #include <saverkit/host/Canvas.h>
 #include "Crawlgrid.h"
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/VersionCheck.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>

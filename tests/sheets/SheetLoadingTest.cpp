@@ -1,5 +1,4 @@
 #include <saverkit/Bundle.h>
-#include <saverkit/Log.h>
 #include <saverkit/SheetOwner.h>
 #include <saverkit/TextField.h>
 #include <saverkit/CheckBox.h>

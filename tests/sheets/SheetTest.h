@@ -1,6 +1,5 @@
 #pragma once
 
-#include <saverkit/Clock.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
 #include "TempDir.h"

@@ -1,7 +1,6 @@
 #include "colors/ColorMaps.h"
 #include "colors/RandomRule.h"
 
-#include <saverkit/Log.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>

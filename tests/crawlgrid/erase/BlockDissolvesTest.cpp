@@ -1,6 +1,5 @@
 #include "EraseTestSupport.h"
 
-#include <saverkit/Beep.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <vector>

@@ -1,7 +1,6 @@
 #include "../CrawlgridFixture.h"
 #include "EraseTestSupport.h"
 
-#include <saverkit/Beep.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 

@@ -3,11 +3,9 @@
 #include "erase/Erasers.h"
 #include "colors/RandomRule.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/BezierPath.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
