@@ -21,7 +21,7 @@ struct TestHooks {
     // Settings: forget every store so the next request rereads its file.
     static void resetAllDefaults();
 
-    // Clock: a clock that reads what they set.
+    // Clock: Clock::now() reads these seconds until another clock is chosen.
     static void useFixedClock(std::time_t seconds);
 
     // Bell: beeps since the process started.
