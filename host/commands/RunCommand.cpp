@@ -4,8 +4,7 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
-#include <saverkit/Beep.h>
-#include <saverkit/Clock.h>
+#include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
@@ -75,8 +74,8 @@ int runCommand(Arguments& args)
     DisplayCheck display;
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     seedRandomGenerator(options.seed);
-    Clock::useLive();
-    BeepForHost::setRinger(&QApplication::beep);
+    HostServices::useLiveClock();
+    HostServices::setRinger(&QApplication::beep);
 
     int status = 0;
     {
@@ -85,6 +84,6 @@ int runCommand(Arguments& args)
         status = app->exec();
         session.rethrowFailure();
     }
-    BeepForHost::setRinger(nullptr);
+    HostServices::setRinger(nullptr);
     return status;
 }

@@ -7,6 +7,7 @@
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,7 +20,7 @@ RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps) 
 {
     if (!registerScreens())
         throw CommandFailure("the display reports no screen");
-    OpenGLView::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
+    HostServices::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
         return std::unique_ptr<OpenGLContext>(new OpenGLWindowContext(windowFor(view)));
     });
     if (fullScreen) {
@@ -40,7 +41,7 @@ RunSession::~RunSession()
 {
     timer_.stop();
     outputs_.clear();
-    OpenGLView::setContextFactory({});
+    HostServices::setContextFactory({});
 }
 
 void RunSession::rethrowFailure() const
@@ -72,7 +73,7 @@ bool RunSession::registerScreens()
                                       g.width() * ratio, g.height() * ratio),
                              ratio);
     }
-    Screen::setScreens(std::move(screens));
+    HostServices::setScreens(std::move(screens));
     return true;
 }
 
