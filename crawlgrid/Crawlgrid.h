@@ -114,3 +114,7 @@ private:
     // A colony can be seeded and stepped only on a board with cells and with its ants.
     bool hasColony() const { return board && ants && width_b > 0 && height_b > 0; }
 };
+
+// Index into `erasers` of the transition eraseScreen is running, or -1 between erases. One
+// run at a time for the whole process: every view continues the run in progress.
+int erase_mode();

@@ -1,8 +1,9 @@
 // A module's settings file holding any bytes: reading it never fails the process; a value saved
 // over a settings file reads back from the file afterwards, and a file that is not one is left
 // byte for byte.
-#include <saverkit/Log.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(pattern.data()))
         std::abort();
     configDir = pattern;
-    ScreenSaverDefaults::setConfigDirectory(configDir);
-    LogForTests::captureWith([](const std::string&) {});
+    HostServices::setConfigDirectory(configDir);
+    TestHooks::captureLogWith([](const std::string&) {});
     std::atexit([] { std::filesystem::remove_all(configDir); });
     return 0;
 }
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data, 1, size, out);
         std::fclose(out);
     }
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");
     const bool read = !store->keys().empty();
     for (const char* key : {"version", "antSize", "zoom", "viewAnt", "startColor.hue", "image"}) {
@@ -55,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (read || store->saveError().find("fix or remove it") == std::string::npos
             || now != std::string(reinterpret_cast<const char*>(data), size))
             std::abort();
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         return 0;
     }
 
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     store = ScreenSaverDefaults::defaultsForModuleWithName("fuzzed");
     if (store->integerForKey("antSize") != 42 || store->stringForKey("image") != "a, b = \"c\"")
         std::abort();
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     return 0;
 }

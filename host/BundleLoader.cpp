@@ -3,6 +3,7 @@
 #include "DidYouMean.h"
 #include "HostError.h"
 #include <saverkit/host/FileAccess.h>
+#include <saverkit/host/IniFormat.h>
 #include <saverkit/ModuleExport.h>
 
 #include <dlfcn.h>
@@ -12,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <strings.h>
 
 using namespace saverkit;
@@ -21,14 +22,6 @@ using namespace saverkit;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
 
 // Module names become file names (settings, rendered pictures): letters, digits, '.', '_'
 // and '-', not starting with a dot.
@@ -59,27 +52,22 @@ void readManifest(BundleInfo& info)
         info.problem = "cannot read " + file.string() + ": " + contents.problem();
         return;
     }
-    std::istringstream in(contents.bytes);
-    std::map<std::string, std::string> values;
-    std::string line, section;
-    while (std::getline(in, line)) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        if (line.front() == '[' && line.back() == ']') {
-            section = line.substr(1, line.size() - 2);
-            continue;
-        }
-        const auto equals = line.find('=');
-        if (section == "Bundle" && equals != std::string::npos)
-            values[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+    // The same INI reading as the settings files: keys of "[Bundle]" come as "Bundle/KEY".
+    std::optional<std::map<std::string, std::string>> values = IniFormat::parse(contents.bytes);
+    if (!values) {
+        info.problem = file.string() + " is not a valid manifest: it is not UTF-8 INI text";
+        return;
     }
-    info.principalClass = values["PrincipalClass"];
-    info.moduleName = values["ModuleName"];
-    info.version = values["Version"];
-    info.library = values["Library"];
+    auto value = [&](const std::string& key) {
+        const auto found = values->find("Bundle/" + key);
+        return found == values->end() ? std::string() : found->second;
+    };
+    info.principalClass = value("PrincipalClass");
+    info.moduleName = value("ModuleName");
+    info.version = value("Version");
+    info.library = value("Library");
     for (const char* key : {"PrincipalClass", "ModuleName", "Version", "Library"})
-        if (values[key].empty()) {
+        if (value(key).empty()) {
             info.problem = file.string() + " has no " + key;
             return;
         }

@@ -4,6 +4,7 @@
 #include "FrameDriver.h"
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 using namespace saverkit;
 
@@ -13,7 +14,7 @@ void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& st
         return;
     // A small screen of its own, as `render` gives one: the view is made, never shown.
     const Rect frame = makeRect(0, 0, 64, 48);
-    Screen::setScreens({Screen(0, frame)});
+    HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
     LoadedBundle loaded(bundle);
     FrameDriver driver(loaded, frame, false, &window);

@@ -3,9 +3,9 @@
 #include "BundleLoader.h"
 #include "HostError.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <dlfcn.h>
 #include <link.h>
@@ -71,9 +71,9 @@ void FrameDriver::tick()
     // A view may stop its own animation (a module that only runs on the main screen does).
     if (!view_->isAnimating())
         return;
-    GraphicsContext::setCurrentContext(&view_->canvas()->context());
+    HostServices::setCurrentContext(&view_->canvas()->context());
     view_->animateOneFrame();
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
 }
 
 void FrameDriver::stop()

@@ -7,6 +7,7 @@
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <GL/gl.h>
 
@@ -46,7 +47,7 @@ bool isSoftware(const char* renderer)
 
 void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
 {
-    Clock::setFrame(frame);
+    HostServices::setClockFrame(frame);
     driver.tick();
     context.makeCurrentContext();
     glFinish();
@@ -67,9 +68,9 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
     dup2(quiet, STDERR_FILENO);
     Probe probe;
     try {
-        Clock::useVirtual(fps);
+        HostServices::useVirtualClock(fps);
         const Rect frame = makeRect(0, 0, width, height);
-        Screen::setScreens({Screen(0, frame)});
+        HostServices::setScreens({Screen(0, frame)});
         Window window(Screen::mainScreen());
         FrameDriver driver(bundle, frame, false, &window);
         OpenGLView* gl = driver.openGLSubview();

@@ -5,7 +5,7 @@
 #include "DidYouMean.h"
 #include "HostError.h"
 #include "commands/Commands.h"
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -154,7 +154,7 @@ int dispatch(int& argc, char** argv)
     if (std::optional<std::string> dir = all.takeOption("--config-dir")) {
         if (dir->empty())
             throw UsageError("--config-dir needs a folder");
-        ScreenSaverDefaults::setConfigDirectory(*dir);
+        HostServices::setConfigDirectory(*dir);
     }
     std::optional<std::string> name = all.takeLeadingWord();
     if (!name) {

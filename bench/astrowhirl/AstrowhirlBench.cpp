@@ -10,7 +10,8 @@
 
 #include <saverkit/ModuleExport.h>
 #include <saverkit/OpenGLView.h>
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -36,8 +37,8 @@ constexpr int viewHeight = 1080;
 struct TemporaryStore {
     TemporaryStore()
     {
-        ScreenSaverDefaults::setConfigDirectory(folder.str());
-        ScreenSaverDefaults::resetAllForTests();
+        HostServices::setConfigDirectory(folder.str());
+        TestHooks::resetAllDefaults();
     }
     TempDir folder;
 };

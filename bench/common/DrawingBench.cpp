@@ -6,7 +6,7 @@
 #include <saverkit/BezierPath.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
-#include <saverkit/GraphicsContext.h>
+#include <saverkit/host/HostServices.h>
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -35,7 +35,7 @@ void BM_FillRect(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
     Canvas canvas(kWidth, kHeight);
-    GraphicsContext::setCurrentContext(&canvas.context());
+    HostServices::setCurrentContext(&canvas.context());
     canvas.context().setShouldAntialias(false);
     Color::colorWithCalibratedHue(0.3, 0.8, 0.9, 1).set();
     const Positions p(side);
@@ -47,7 +47,7 @@ void BM_FillRect(benchmark::State& state)
             canvas.takeDamage();  // the host takes the damage once per frame of 256 fills
     }
     benchmark::DoNotOptimize(canvas.pixelAt(0, 0));
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
 }
 
 void BM_DirectFill(benchmark::State& state)
@@ -111,7 +111,7 @@ struct FrameFigures {
 FrameFigures paintCells(int cells)
 {
     Canvas canvas(kWidth, kHeight);
-    GraphicsContext::setCurrentContext(&canvas.context());
+    HostServices::setCurrentContext(&canvas.context());
     canvas.takeDamage();
     std::vector<std::uint32_t> before;
     for (int y = 0; y < kHeight; ++y)
@@ -139,7 +139,7 @@ FrameFigures paintCells(int cells)
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             figures.changed += canvas.row(y)[x] != before[std::size_t(y) * kWidth + x];
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
     return figures;
 }
 

@@ -8,9 +8,9 @@
 #include "Crawlgrid.h"
 
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <benchmark/benchmark.h>
 
@@ -36,8 +36,8 @@ constexpr int viewHeight = 1080;
 struct Colony {
     explicit Colony(int antSize)
     {
-        ScreenSaverDefaults::setConfigDirectory(configDir.str());
-        ScreenSaverDefaults::resetAllForTests();
+        HostServices::setConfigDirectory(configDir.str());
+        TestHooks::resetAllDefaults();
         ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
         store->setObject(Crawlgrid::version, "version");
         store->setInteger(antSize, "antSize");
@@ -47,18 +47,18 @@ struct Colony {
         store->setInteger(1 << 30, "forceDelay");
         store->setInteger(1, "colorMode");
         store->setInteger(256, "colorNumber");
-        Clock::useFixed(1000000000);
+        TestHooks::useFixedClock(1000000000);
         view = std::make_unique<Crawlgrid>();
         view->initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false);
-        GraphicsContext::setCurrentContext(&view->canvas()->context());
+        HostServices::setCurrentContext(&view->canvas()->context());
         srandom(1);
         view->animateOneFrame();
     }
     ~Colony()
     {
-        GraphicsContext::setCurrentContext(nullptr);
+        HostServices::setCurrentContext(nullptr);
         view.reset();
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
     }
     TempDir configDir;
     std::unique_ptr<Crawlgrid> view;

@@ -7,9 +7,8 @@
 #include "BundleLoader.h"
 #include "FrameDriver.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -67,9 +66,9 @@ int main(int argc, char** argv)
     shmctl(segmentId, IPC_RMID, nullptr);
     const std::uint8_t completion = xcb_get_extension_data(connection, &xcb_shm_id)->first_event + XCB_SHM_COMPLETION;
 
-    ScreenSaverDefaults::setConfigDirectory(argv[1]);
+    HostServices::setConfigDirectory(argv[1]);
     srandom(1);
-    Clock::useLive();
+    HostServices::useLiveClock();
     LoadedBundle bundle(findBundle("crawlgrid"));
     FrameDriver driver(bundle, makeRect(0, 0, width, height), false, nullptr);
     Canvas& canvas = *driver.view().canvas();

@@ -7,8 +7,8 @@
 #include "BundleLoader.h"
 #include "FrameDriver.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 #include "run/SaverWindow.h"
 
 #include <QGuiApplication>
@@ -34,7 +34,7 @@ struct Stage {
         static char name[] = "bench_present";
         static char* argv[] = {name, nullptr};
         app = std::make_unique<QGuiApplication>(argc, argv);
-        ScreenSaverDefaults::setConfigDirectory(configDir.str());
+        HostServices::setConfigDirectory(configDir.str());
         srandom(1);
         bundle = std::make_unique<LoadedBundle>(findBundle("crawlgrid"));
         window = std::make_unique<SaverWindow>(false);

@@ -5,10 +5,11 @@
 #include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include "PngEncoder.h"
-#include "PngWriter.h"
+#include "render/PngEncoder.h"
+#include "render/PngWriter.h"
 #include "ViewImage.h"
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QBuffer>
 #include <QImage>
@@ -30,7 +31,7 @@ constexpr int framesPerRender = 30;
 struct Stage {
     Stage()
     {
-        ScreenSaverDefaults::setConfigDirectory(configDir.str());
+        HostServices::setConfigDirectory(configDir.str());
         ScreenSaverDefaults* settings = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
         settings->setObject("1.0.2", "version");
         settings->setInteger(4, "antSize");

@@ -2,6 +2,7 @@
 
 #include "draw/DamageTracker.h"
 #include <saverkit/Log.h>
+#include <saverkit/host/HostServices.h>
 #include "draw/StoredPixel.h"
 
 #include <cairo.h>
@@ -340,7 +341,7 @@ Canvas::~Canvas()
 {
     // Drawing calls after this must find no context rather than a destroyed one.
     if (GraphicsContext::currentContext() == &context_)
-        GraphicsContext::setCurrentContext(nullptr);
+        HostServices::setCurrentContext(nullptr);
     cairo_destroy(impl_->s.cr);
     cairo_surface_destroy(impl_->s.surface);
 }

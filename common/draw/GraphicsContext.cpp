@@ -1,14 +1,16 @@
 #include <saverkit/GraphicsContext.h>
 
+#include <saverkit/host/HostServices.h>
+
 #include "draw/StoredPixel.h"
 
 namespace saverkit {
 
 GraphicsContext* GraphicsContext::current_ = nullptr;
 
-void GraphicsContext::setCurrentContext(GraphicsContext* context)
+void HostServices::setCurrentContext(GraphicsContext* context)
 {
-    current_ = context;
+    GraphicsContext::current_ = context;
 }
 
 void GraphicsContext::setColor(const Color& color)

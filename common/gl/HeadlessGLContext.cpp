@@ -1,6 +1,8 @@
 // The default OpenGL context: EGL on Mesa's surfaceless platform, drawing into a pbuffer of the
 // view's size. Needs no window system.
 
+#include "gl/HeadlessGLContext.h"
+
 #include "gl/FramebufferConfigChoice.h"
 #include <saverkit/Log.h>
 #include <saverkit/OpenGLView.h>
@@ -196,7 +198,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OpenGLContext> OpenGLView::makeHeadlessContext(const OpenGLPixelFormat& format)
+std::unique_ptr<OpenGLContext> makeHeadlessContext(const OpenGLPixelFormat& format)
 {
     return std::make_unique<HeadlessGLContext>(format);
 }

@@ -1,16 +1,19 @@
 #include <saverkit/OpenGLView.h>
 
+#include <saverkit/host/HostServices.h>
+#include "gl/HeadlessGLContext.h"
+
 #include <climits>
 
 namespace saverkit {
 
-static OpenGLView::ContextFactory& installedFactory()
+static HostServices::ContextFactory& installedFactory()
 {
-    static OpenGLView::ContextFactory factory;
+    static HostServices::ContextFactory factory;
     return factory;
 }
 
-void OpenGLView::setContextFactory(ContextFactory factory)
+void HostServices::setContextFactory(ContextFactory factory)
 {
     installedFactory() = std::move(factory);
 }

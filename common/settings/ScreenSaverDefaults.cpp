@@ -4,6 +4,8 @@
 #include <saverkit/host/FileAccess.h>
 #include <saverkit/host/IniFormat.h>
 #include <saverkit/Log.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 #include "settings/SettingsText.h"
 
 #include <sys/stat.h>
@@ -364,17 +366,17 @@ std::string ScreenSaverDefaults::filePath() const
     return impl_->path;
 }
 
-void ScreenSaverDefaults::setConfigDirectory(const std::string& directory)
+void HostServices::setConfigDirectory(const std::string& directory)
 {
     configuredDirectory() = directory;
 }
 
-std::string ScreenSaverDefaults::configDirectory()
+std::string HostServices::configDirectory()
 {
     return configFolder().path;
 }
 
-void ScreenSaverDefaults::resetAllForTests()
+void TestHooks::resetAllDefaults()
 {
     stores().clear();
 }

@@ -1,5 +1,7 @@
 #include <saverkit/Allocation.h>
 
+#include <saverkit/testing/TestHooks.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,16 +29,14 @@ void freeBlock(void* block)
     std::free(block);
 }
 
-namespace AllocationForTests {
-void failWhen(std::function<bool(std::size_t bytes)> predicate)
+void TestHooks::failAllocationWhen(std::function<bool(std::size_t bytes)> predicate)
 {
     failure() = std::move(predicate);
 }
 
-void reset()
+void TestHooks::resetAllocationFailure()
 {
     failure() = nullptr;
-}
 }
 
 }  // namespace saverkit

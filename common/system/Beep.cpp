@@ -1,11 +1,13 @@
 #include <saverkit/Beep.h>
 
 #include <saverkit/Log.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 namespace saverkit {
 
 namespace {
-BeepForHost::Ringer ringer = nullptr;
+HostServices::Ringer ringer = nullptr;
 int beeps = 0;
 }
 
@@ -18,16 +20,14 @@ void beep()
         logMessage("beep");
 }
 
-namespace BeepForHost {
-void setRinger(Ringer r)
+void HostServices::setRinger(Ringer r)
 {
     ringer = r;
 }
 
-int count()
+int TestHooks::beepCount()
 {
     return beeps;
-}
 }
 
 }  // namespace saverkit

@@ -1,5 +1,8 @@
 #include <saverkit/Clock.h>
 
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
+
 #include <cmath>
 
 namespace saverkit {
@@ -27,13 +30,14 @@ std::time_t now()
     }
     return std::time(nullptr);
 }
+}
 
-void useLive()
+void HostServices::useLiveClock()
 {
     mode = Mode::Live;
 }
 
-void useVirtual(double fps)
+void HostServices::useVirtualClock(double fps)
 {
     mode = Mode::Virtual;
     // A rate that is not a positive number would stop or reverse time; the host checks its
@@ -42,16 +46,15 @@ void useVirtual(double fps)
     frame = 0;
 }
 
-void setFrame(long n)
+void HostServices::setClockFrame(long n)
 {
     frame = n < 0 ? 0 : n;
 }
 
-void useFixed(std::time_t seconds)
+void TestHooks::useFixedClock(std::time_t seconds)
 {
     mode = Mode::Fixed;
     fixedSeconds = seconds;
-}
 }
 
 }  // namespace saverkit

@@ -1,5 +1,7 @@
 #include <saverkit/Log.h>
 
+#include <saverkit/testing/TestHooks.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -66,11 +68,9 @@ void logMessage(const char* format_, ...)
     errno = savedErrno;
 }
 
-namespace LogForTests {
-void captureWith(std::function<void(const std::string&)> sink)
+void TestHooks::captureLogWith(std::function<void(const std::string&)> sink)
 {
     testSink() = std::move(sink);
-}
 }
 
 }  // namespace saverkit

@@ -1,5 +1,7 @@
 #include <saverkit/Screen.h>
 
+#include <saverkit/host/HostServices.h>
+
 #include <deque>
 
 namespace saverkit {
@@ -31,14 +33,14 @@ const std::vector<Screen*>& Screen::screens()
     return currentScreens();
 }
 
-void Screen::setScreens(std::vector<Screen> screens)
+void HostServices::setScreens(std::vector<Screen> screens)
 {
     auto& all = allScreens();
     std::vector<Screen*> current;
     for (const Screen& screen : screens) {
         Screen* slot = nullptr;
         for (Screen& known : all)
-            if (known.screenNumber_ == screen.screenNumber_)
+            if (known.screenNumber() == screen.screenNumber())
                 slot = &known;
         if (slot)
             *slot = screen;

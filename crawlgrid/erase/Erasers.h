@@ -20,6 +20,3 @@ int spiral(int width, int height);
 
 inline constexpr int eraserCount = 10;
 extern const EraserFunction erasers[eraserCount];
-
-// Index into `erasers` of the transition the driver is running, or -1 between erases.
-int erase_mode();

@@ -3,14 +3,14 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
-#include "PngWriter.h"
+#include "render/PngWriter.h"
 #include "RandomSeed.h"
-#include "ProgressBar.h"
+#include "render/ProgressBar.h"
 #include "RasteriserThreads.h"
-#include "VideoWriter.h"
+#include "render/VideoWriter.h"
 #include "ViewImage.h"
-#include <saverkit/Clock.h>
 #include <saverkit/Screen.h>
+#include <saverkit/host/HostServices.h>
 #include "run/SessionServices.h"
 
 #include <algorithm>
@@ -107,10 +107,10 @@ int renderCommand(Arguments& args)
 
     RasteriserThreads::boundForMemory(options.size.width, options.size.height, options.fps);
     seedRandomGenerator(options.seed);
-    Clock::useVirtual(options.fps);
-    Clock::setFrame(0);
+    HostServices::useVirtualClock(options.fps);
+    HostServices::setClockFrame(0);
     const Rect frame = makeRect(0, 0, options.size.width, options.size.height);
-    Screen::setScreens({Screen(0, frame)});
+    HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
 
     FrameDriver driver(bundle, frame, false, &window);
@@ -120,7 +120,7 @@ int renderCommand(Arguments& args)
         PngWriter pictures;
         const int numberWidth = frameNumberWidth(options.frames);
         for (long n = 0; n < options.frames; ++n) {
-            Clock::setFrame(n);
+            HostServices::setClockFrame(n);
             driver.tick();
             const bool last = n + 1 == options.frames;
             const bool png = writesPictures && (last || (options.every > 0 && (n + 1) % options.every == 0));

@@ -3,9 +3,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "RandomSeed.h"
-#include <saverkit/Beep.h>
-#include <saverkit/Clock.h>
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
@@ -48,7 +46,7 @@ bool startThisProgram(std::vector<std::string> words)
 // the real one and ends, as it does, on a key or a mouse movement.
 void runFullScreen(const BundleInfo& module)
 {
-    if (!startThisProgram({"--config-dir", ScreenSaverDefaults::configDirectory(), "run", module.moduleName}))
+    if (!startThisProgram({"--config-dir", HostServices::configDirectory(), "run", module.moduleName}))
         std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", oneLine(module.moduleName).c_str());
 }
 
@@ -72,8 +70,8 @@ int settingsCommand(Arguments& args)
 
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     seedRandomGenerator(std::nullopt);
-    Clock::useLive();
-    BeepForHost::setRinger(&QApplication::beep);
+    HostServices::useLiveClock();
+    HostServices::setRinger(&QApplication::beep);
     int status = 0;
     {
         SettingsWindow window(std::move(modules), runFullScreen);
@@ -85,6 +83,6 @@ int settingsCommand(Arguments& args)
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
         status = app->exec();
     }
-    BeepForHost::setRinger(nullptr);
+    HostServices::setRinger(nullptr);
     return status;
 }

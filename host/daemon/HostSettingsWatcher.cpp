@@ -2,6 +2,7 @@
 
 #include <saverkit/Log.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QDir>
 
@@ -27,7 +28,7 @@ std::string fileStamp(const std::string& path)
 HostSettingsWatcher::HostSettingsWatcher()
 {
     ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
-    const QString folder = QString::fromStdString(ScreenSaverDefaults::configDirectory());
+    const QString folder = QString::fromStdString(HostServices::configDirectory());
     if (!QDir().mkpath(folder))
         logMessage("cannot make the settings folder %s; changes to saverhost.ini are not followed",
                    folder.toLocal8Bit().constData());
@@ -51,7 +52,7 @@ HostSettings HostSettingsWatcher::readSaying(const ScreenSaverDefaults& store)
 void HostSettingsWatcher::watch()
 {
     ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
-    const QString folder = QString::fromStdString(ScreenSaverDefaults::configDirectory());
+    const QString folder = QString::fromStdString(HostServices::configDirectory());
     const QString file = QString::fromStdString(store.filePath());
     if (!watcher_.directories().contains(folder) && QDir(folder).exists())
         watcher_.addPath(folder);

@@ -1,6 +1,6 @@
 #include "SaverChild.h"
 
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QCoreApplication>
 
@@ -41,7 +41,7 @@ void SaverChild::start(const std::string& module)
     });
     // The same program that runs the daemon: /proc/self/exe as the kernel resolved it.
     process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments({"--config-dir", QString::fromStdString(ScreenSaverDefaults::configDirectory()), "run",
+    process.setArguments({"--config-dir", QString::fromStdString(HostServices::configDirectory()), "run",
                           QString::fromStdString(module)});
     connect(&process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         const bool cleanly = status == QProcess::NormalExit && code == 0;

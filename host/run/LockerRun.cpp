@@ -4,11 +4,10 @@
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
-#include <saverkit/Beep.h>
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 #include "run/ForeignWindow.h"
 #include "run/QuitSignals.h"
 
@@ -45,13 +44,13 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
     RasteriserThreads::chooseForFrameRate(bundle, foreign.size().width(), foreign.size().height(), fps);
     QCoreApplication app(argc, argv);
     seedRandomGenerator(seed);
-    Clock::useLive();
+    HostServices::useLiveClock();
     bellWindow = &foreign;
-    BeepForHost::setRinger(ringLockerBell);
+    HostServices::setRinger(ringLockerBell);
     std::signal(SIGUSR1, SIG_IGN);
 
     const Rect frame = makeRect(0, 0, foreign.size().width(), foreign.size().height());
-    Screen::setScreens({Screen(0, frame)});
+    HostServices::setScreens({Screen(0, frame)});
     Window viewWindow(Screen::mainScreen());
     int status = 0;
     {
@@ -88,7 +87,7 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
         timer.start(timerPeriodMs(fps));
         status = app.exec();
     }
-    BeepForHost::setRinger(nullptr);
+    HostServices::setRinger(nullptr);
     bellWindow = nullptr;
     return status;
 }

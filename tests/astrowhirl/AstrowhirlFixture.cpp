@@ -1,11 +1,10 @@
 #include "AstrowhirlFixture.h"
 
-#include <saverkit/Allocation.h>
-#include <saverkit/Clock.h>
-#include <saverkit/Log.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 #include "TGACheck.h"
 
 using namespace saverkit;
@@ -59,21 +58,21 @@ void AstrowhirlTest::SetUp()
     std::filesystem::copy_file(ASTROWHIRL_STAR_TGA, builtInStarPath());
     std::filesystem::create_directories(root_.path() / "config");
 
-    ScreenSaverDefaults::setConfigDirectory((root_.path() / "config").string());
-    ScreenSaverDefaults::resetAllForTests();
+    HostServices::setConfigDirectory((root_.path() / "config").string());
+    TestHooks::resetAllDefaults();
     AstrowhirlView::setBundlePathForTests(bundlePath().string());
-    Clock::useFixed(fixedClockSeconds);
-    Screen::setScreens({});
-    LogForTests::captureWith([this](const std::string& line) { logLines.push_back(line); });
+    TestHooks::useFixedClock(fixedClockSeconds);
+    HostServices::setScreens({});
+    TestHooks::captureLogWith([this](const std::string& line) { logLines.push_back(line); });
 }
 
 void AstrowhirlTest::TearDown()
 {
-    LogForTests::captureWith({});
-    AllocationForTests::reset();
+    TestHooks::captureLogWith({});
+    TestHooks::resetAllocationFailure();
     AstrowhirlView::setBundlePathForTests("");
-    ScreenSaverDefaults::resetAllForTests();
-    Clock::useLive();
+    TestHooks::resetAllDefaults();
+    HostServices::useLiveClock();
 }
 
 void AstrowhirlTest::storeCurrentSettings()

@@ -1,6 +1,6 @@
 #include "AstrowhirlFixture.h"
 
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     }
     std::string storedImageName()
     {
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         return defaults().stringForKey("image");
     }
 };

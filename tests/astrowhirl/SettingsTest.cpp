@@ -1,6 +1,7 @@
 #include "AstrowhirlFixture.h"
 
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST_F(SettingsTest, FirstRunWritesTheDefaults)
     ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 32, 32), false));
     EXPECT_EQ(readFile(settingsFile()), firstRunFile);
 
-    ScreenSaverDefaults::resetAllForTests();  // read back what reached the file
+    TestHooks::resetAllDefaults();  // read back what reached the file
     ScreenSaverDefaults& d = defaults();
     EXPECT_EQ(d.stringForKey("version"), "1.1.2");
     EXPECT_EQ(d.integerForKey("startMode"), 0);
@@ -112,7 +113,7 @@ TEST_F(SettingsTest, ForeignVersionIsReplacedInFull)
     EXPECT_FALSE(view.mainScreenOnly);
     EXPECT_EQ(readFile(settingsFile()), firstRunFile);
 
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     EXPECT_EQ(defaults().stringForKey("version"), "1.1.2");
     EXPECT_EQ(defaults().integerForKey("colorMode"), 0);
     EXPECT_EQ(defaults().integerForKey("startMode"), 0);

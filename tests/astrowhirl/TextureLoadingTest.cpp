@@ -1,8 +1,8 @@
 #include "AstrowhirlFixture.h"
 #include "TGACases.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/OpenGLView.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -133,7 +133,7 @@ TEST_F(TextureLoadingTest, NamesWithSpacesAndNonAsciiLettersLoad)
 TEST_F(TextureLoadingTest, MemoryExhaustionGivesSizeMessage)
 {
     writeFile(tempPath("ok.tga"), validTGA());
-    AllocationForTests::failWhen([](std::size_t bytes) { return bytes == 128 * 128; });
+    TestHooks::failAllocationWhen([](std::size_t bytes) { return bytes == 128 * 128; });
     EXPECT_EQ(loadMessage(tempPath("ok.tga")), " size does not mach");
     EXPECT_EQ(view.texture[0].imageData, nullptr);
     EXPECT_EQ(view.texture[0].texID, 0u);

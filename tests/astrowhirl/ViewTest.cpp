@@ -2,7 +2,8 @@
 
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
-#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST_F(ViewTest, HostileSelectedImageFallsBackToTheBuiltInStar)
         EXPECT_EQ(view->selectedImageIndex, 0) << h.name;
         EXPECT_FALSE(spriteCornerLit(*view)) << h.name;
 
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         EXPECT_EQ(defaults().stringForKey("image"), h.name);
     }
 }
@@ -117,7 +118,7 @@ TEST_F(ViewTest, FailedReloadKeepsTheTextureInUse)
 TEST_F(ViewTest, MainScreenOnlyLeavesOtherScreensBlackAndStopped)
 {
     storeImage("star", true);
-    Screen::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
+    HostServices::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
     Window mainWindow(Screen::screens()[0]);
     Window otherWindow(Screen::screens()[1]);
 
@@ -137,13 +138,13 @@ TEST_F(ViewTest, MainScreenOnlyLeavesOtherScreensBlackAndStopped)
     EXPECT_FALSE(onOther->isAnimating());
     EXPECT_FALSE(onOther->_initedGL);
     EXPECT_TRUE(allBlack(picture(*onOther)));
-    Screen::setScreens({});
+    HostServices::setScreens({});
 }
 
 TEST_F(ViewTest, WithoutTheOptionEveryScreenAnimates)
 {
     storeImage("star", false);
-    Screen::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
+    HostServices::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
     Window otherWindow(Screen::screens()[1]);
     AstrowhirlView view;
     view.setWindow(&otherWindow);
@@ -152,5 +153,5 @@ TEST_F(ViewTest, WithoutTheOptionEveryScreenAnimates)
     view.animateOneFrame();
     EXPECT_TRUE(view.isAnimating());
     EXPECT_FALSE(allBlack(picture(view)));
-    Screen::setScreens({});
+    HostServices::setScreens({});
 }

@@ -2,11 +2,10 @@
 
 #include "Crawlgrid.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/host/Canvas.h>
-#include <saverkit/Clock.h>
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +21,17 @@ class CrawlgridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saverkit::ScreenSaverDefaults::setConfigDirectory(configDir.str());
-        saverkit::ScreenSaverDefaults::resetAllForTests();
+        saverkit::HostServices::setConfigDirectory(configDir.str());
+        saverkit::TestHooks::resetAllDefaults();
         setClock(1000000);
     }
 
     void TearDown() override
     {
         dropViews();
-        saverkit::AllocationForTests::reset();
-        saverkit::Clock::useLive();
-        saverkit::ScreenSaverDefaults::resetAllForTests();
+        saverkit::TestHooks::resetAllocationFailure();
+        saverkit::HostServices::useLiveClock();
+        saverkit::TestHooks::resetAllDefaults();
     }
 
     static saverkit::ScreenSaverDefaults* store() { return saverkit::ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
@@ -46,20 +45,20 @@ protected:
         views.push_back(std::make_unique<Crawlgrid>());
         Crawlgrid& view = *views.back();
         EXPECT_TRUE(view.initWithFrame(saverkit::makeRect(0, 0, width, height), false));
-        saverkit::GraphicsContext::setCurrentContext(&view.canvas()->context());
+        saverkit::HostServices::setCurrentContext(&view.canvas()->context());
         return view;
     }
 
     void dropViews()
     {
-        saverkit::GraphicsContext::setCurrentContext(nullptr);
+        saverkit::HostServices::setCurrentContext(nullptr);
         views.clear();
     }
 
     void setClock(std::time_t seconds)
     {
         now = seconds;
-        saverkit::Clock::useFixed(seconds);
+        saverkit::TestHooks::useFixedClock(seconds);
     }
 
     // Every pixel of the view, bottom row first.

@@ -1,6 +1,6 @@
 #include "CrawlgridFixture.h"
 
-#include "erase/Erasers.h"
+#include <saverkit/testing/TestHooks.h>
 
 #include <algorithm>
 #include <climits>
@@ -221,7 +221,7 @@ TEST_F(FrameCycle, StoppingAndStartingKeepsTheColony)
 TEST_F(FrameCycle, WithoutBoardOrAntsNothingIsSeededUntilARebuildSucceeds)
 {
     storeSettings(4, 10, true);
-    AllocationForTests::failWhen([](std::size_t bytes) { return bytes == 10 * sizeof(Ant); });
+    TestHooks::failAllocationWhen([](std::size_t bytes) { return bytes == 10 * sizeof(Ant); });
     Crawlgrid& view = makeView(64, 48);
     EXPECT_EQ(view.ants, nullptr);
     EXPECT_NE(view.board, nullptr);
@@ -235,7 +235,7 @@ TEST_F(FrameCycle, WithoutBoardOrAntsNothingIsSeededUntilARebuildSucceeds)
     view.animateOneFrame();
     EXPECT_TRUE(view.shouldReAlloc);
     EXPECT_FALSE(view.isInited);
-    AllocationForTests::reset();
+    TestHooks::resetAllocationFailure();
     view.animateOneFrame();
     EXPECT_FALSE(view.shouldReAlloc);
     EXPECT_TRUE(view.isInited);
@@ -310,7 +310,7 @@ TEST_F(FrameCycle, AntCountsTooBigForMemoryLeaveTheViewRunningWithoutAColony)
 {
     storeSettings(4, INT_MAX, true);
     // No machine here hands out the half terabyte these ants would take.
-    AllocationForTests::failWhen([](std::size_t bytes) { return bytes >= (std::size_t{1} << 32); });
+    TestHooks::failAllocationWhen([](std::size_t bytes) { return bytes >= (std::size_t{1} << 32); });
     Crawlgrid& view = makeView(64, 48);
     EXPECT_EQ(view.ants, nullptr);
     EXPECT_EQ(view.allocatedAnts, 0);

@@ -1,4 +1,5 @@
 #include "CrawlgridFixture.h"
+#include <saverkit/testing/TestHooks.h>
 
 #include <climits>
 
@@ -52,7 +53,7 @@ TEST_F(Settings, FirstRunStoresTheDefaultsAndRunsBiggerCellsAndMoreAnts)
 TEST_F(Settings, NextCreationRunsWhatTheFirstRunStored)
 {
     makeView(1024, 768);
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     const Crawlgrid& next = makeView(1024, 768);
     EXPECT_EQ(next.antSize, 4);
     EXPECT_EQ(next.footSize, 3);
@@ -108,9 +109,9 @@ TEST_F(Settings, StoredValuesAreBoundedWhenRead)
         {"forceDelay", "-99999999999", &Crawlgrid::forceDelay, INT_MIN},
     };
     for (const Case& c : cases) {
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         std::filesystem::remove(store()->filePath());
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         stampStore();
         store()->setInteger(1, "antSize");
         store()->setInteger(1, "antNumber");

@@ -12,7 +12,7 @@
 #include <saverkit/BezierPath.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
-#include <saverkit/GraphicsContext.h>
+#include <saverkit/host/HostServices.h>
 
 #include <benchmark/benchmark.h>
 
@@ -38,10 +38,10 @@ const ViewSize ultraHD{3840, 2160};
 struct Screen {
     explicit Screen(ViewSize size) : canvas(size.width, size.height)
     {
-        GraphicsContext::setCurrentContext(&canvas.context());
+        HostServices::setCurrentContext(&canvas.context());
         canvas.context().setShouldAntialias(false);
     }
-    ~Screen() { GraphicsContext::setCurrentContext(nullptr); }
+    ~Screen() { HostServices::setCurrentContext(nullptr); }
     Canvas canvas;
 };
 

@@ -9,12 +9,6 @@ namespace saverkit {
 // during frame n.
 namespace Clock {
 std::time_t now();
-
-// Host and tests.
-void useLive();
-void useVirtual(double framesPerSecond);  // frame 0 until setFrame()
-void setFrame(long frame);
-void useFixed(std::time_t seconds);  // tests: a clock that reads what they set
 }
 
 }  // namespace saverkit

@@ -14,8 +14,6 @@ public:
 
     // The context the drawing calls go to; null outside a frame.
     static GraphicsContext* currentContext() { return current_; }
-    // Host side.
-    static void setCurrentContext(GraphicsContext* context);
 
     bool shouldAntialias() const { return shouldAntialias_; }
     void setShouldAntialias(bool antialias) { shouldAntialias_ = antialias; }
@@ -28,6 +26,7 @@ public:
     PixelTarget& pixelTarget() { return target_; }
 
 private:
+    friend struct HostServices;  // sets the current context
     // Read inline by every drawing call; one copy for the whole process, in saverkit.
     __attribute__((visibility("default"))) static GraphicsContext* current_;
 

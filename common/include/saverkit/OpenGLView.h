@@ -3,7 +3,6 @@
 #include <saverkit/View.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,16 +58,6 @@ public:
     OpenGLContext* openGLContext() const { return context_.get(); }
     void setFrameSize(Size newSize) override;
     const OpenGLPixelFormat& pixelFormat() const { return format_; }
-
-    // Host side: how contexts are made. The default is headless (EGL on Mesa's surfaceless
-    // platform); the on-screen host installs its own, and an empty factory restores the default.
-    // The factory sees the view's frame; a factory that returns null gets a headless context.
-    using ContextFactory =
-        std::function<std::unique_ptr<OpenGLContext>(OpenGLView& view, const OpenGLPixelFormat& format)>;
-    static void setContextFactory(ContextFactory factory);
-    // The default: a compatibility-profile context rendering into an off-screen buffer, needing
-    // no display. Fixed-function GL 1.1 and GLU work in it.
-    static std::unique_ptr<OpenGLContext> makeHeadlessContext(const OpenGLPixelFormat& format);
 
 private:
     OpenGLPixelFormat format_;

@@ -6,7 +6,8 @@
 
 namespace saverkit {
 
-// A monitor as the window system reports it. The host registers the screens it knows.
+// A monitor as the window system reports it. The host registers the screens it knows
+// (HostServices::setScreens).
 class Screen {
 public:
     Screen(int screenNumber, Rect frame, double devicePixelRatio = 1.0)
@@ -20,9 +21,6 @@ public:
     // The primary screen, or null when the host registered none.
     static Screen* mainScreen();
     static const std::vector<Screen*>& screens();
-
-    // Host side: replaces the list; the first entry is the main screen.
-    static void setScreens(std::vector<Screen> screens);
 
 private:
     int screenNumber_;

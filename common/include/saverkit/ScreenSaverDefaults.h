@@ -46,12 +46,6 @@ public:
     const std::string& moduleName() const;
     std::string filePath() const;
 
-    // Host side: where the stores live. Takes effect for stores made afterwards.
-    static void setConfigDirectory(const std::string& directory);
-    static std::string configDirectory();
-    // Tests: forget every store so the next request rereads its file.
-    static void resetAllForTests();
-
     ~ScreenSaverDefaults();
     struct Impl;
 

@@ -1,4 +1,5 @@
 #include <saverkit/OpenGLView.h>
+#include <saverkit/host/HostServices.h>
 #include "gl/FramebufferConfigChoice.h"
 
 #include <EGL/egl.h>
@@ -164,7 +165,7 @@ TEST(OpenGLView, ContextFactoryHook)
 {
     int sizes = 0;
     Rect seen;
-    OpenGLView::setContextFactory([&](OpenGLView& view, const OpenGLPixelFormat&) -> std::unique_ptr<OpenGLContext> {
+    HostServices::setContextFactory([&](OpenGLView& view, const OpenGLPixelFormat&) -> std::unique_ptr<OpenGLContext> {
         seen = view.frame();
         return std::make_unique<CountingContext>(&sizes);
     });
@@ -174,9 +175,9 @@ TEST(OpenGLView, ContextFactoryHook)
     EXPECT_EQ(sizes, 2);  // at creation, and at the resize
     EXPECT_NE(dynamic_cast<CountingContext*>(view->openGLContext()), nullptr);
 
-    OpenGLView::setContextFactory([](OpenGLView&, const OpenGLPixelFormat&) { return std::unique_ptr<OpenGLContext>(); });
+    HostServices::setContextFactory([](OpenGLView&, const OpenGLPixelFormat&) { return std::unique_ptr<OpenGLContext>(); });
     EXPECT_TRUE(makeView(4, 4)->openGLContext()->isValid());  // null from a factory: headless
 
-    OpenGLView::setContextFactory({});
+    HostServices::setContextFactory({});
     EXPECT_EQ(dynamic_cast<CountingContext*>(makeView(4, 4)->openGLContext()), nullptr);
 }

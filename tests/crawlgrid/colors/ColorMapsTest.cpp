@@ -1,7 +1,7 @@
 #include "colors/ColorMaps.h"
 #include "colors/RandomRule.h"
 
-#include <saverkit/Log.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ class LogLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LogForTests::captureWith([this](const std::string& line) { lines.push_back(line); });
+        TestHooks::captureLogWith([this](const std::string& line) { lines.push_back(line); });
     }
-    void TearDown() override { LogForTests::captureWith({}); }
+    void TearDown() override { TestHooks::captureLogWith({}); }
     std::vector<std::string> lines;
 };
 

@@ -1,6 +1,6 @@
 #include "EraseTestSupport.h"
 
-#include <saverkit/Beep.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <vector>
 
@@ -16,13 +16,13 @@ TEST(Fizzle, BlockCountsFollowTheViewSize)
         SCOPED_TRACE(c.width);
         Paper paper(c.width, 31);
         std::vector<std::size_t> requests;
-        AllocationForTests::failWhen([&](std::size_t bytes) {
+        TestHooks::failAllocationWhen([&](std::size_t bytes) {
             requests.push_back(bytes);
             return false;
         });
         srandom(1);
         EXPECT_EQ(callsToFinish(fizzle, c.width, 31), 31);
-        AllocationForTests::reset();
+        TestHooks::resetAllocationFailure();
         EXPECT_EQ(requests, std::vector<std::size_t>(2, c.blocks * sizeof(int)));
         EXPECT_TRUE(paper.allBlack());
     }
@@ -34,7 +34,7 @@ TEST(Fizzle, WithoutSkewsThePatternRepeatsEvery30Blocks)
 {
     const int width = 31 * 31, height = 31;
     Paper paper(width, height);
-    const int beeps = BeepForHost::count();
+    const int beeps = TestHooks::beepCount();
     AllocationsFail failing;
     srandom(2);
     for (int call = 1; call <= 30; ++call) {
@@ -54,7 +54,7 @@ TEST(Fizzle, WithoutSkewsThePatternRepeatsEvery30Blocks)
     }
     EXPECT_EQ(fizzle(width, height), 0);
     EXPECT_TRUE(paper.allBlack());
-    EXPECT_EQ(BeepForHost::count(), beeps);
+    EXPECT_EQ(TestHooks::beepCount(), beeps);
 }
 
 // When only one skew table can be had, it is given back and the run goes unskewed.
@@ -64,10 +64,10 @@ TEST(Fizzle, OneMissingSkewTableStillCoversTheView)
         SCOPED_TRACE(failing);
         Paper paper(100, 70);
         int request = 0;
-        AllocationForTests::failWhen([&](std::size_t) { return request++ == failing; });
+        TestHooks::failAllocationWhen([&](std::size_t) { return request++ == failing; });
         srandom(3);
         EXPECT_EQ(callsToFinish(fizzle, 100, 70), 31);
-        AllocationForTests::reset();
+        TestHooks::resetAllocationFailure();
         EXPECT_TRUE(paper.allBlack());
     }
 }
@@ -88,7 +88,7 @@ TEST(EraseAllocation, MissingTableBeepsDrawsNothingAndEnds)
         if (t.function == fizzle)
             continue;  // goes on without its tables (above)
         std::vector<std::size_t> requests;
-        AllocationForTests::failWhen([&](std::size_t bytes) {
+        TestHooks::failAllocationWhen([&](std::size_t bytes) {
             requests.push_back(bytes);
             return false;
         });
@@ -97,17 +97,17 @@ TEST(EraseAllocation, MissingTableBeepsDrawsNothingAndEnds)
             srandom(6);
             ASSERT_GT(callsToFinish(t.function, 64, 48), 0);
         }
-        AllocationForTests::reset();
+        TestHooks::resetAllocationFailure();
         if (requests.empty())
             continue;  // the curved sweeps allocate nothing
         SCOPED_TRACE(t.name);
         Paper paper(64, 48);
-        const int beeps = BeepForHost::count();
+        const int beeps = TestHooks::beepCount();
         {
             AllocationsFail failing;
             EXPECT_EQ(t.function(64, 48), 0);
         }
-        EXPECT_EQ(BeepForHost::count(), beeps + 1);
+        EXPECT_EQ(TestHooks::beepCount(), beeps + 1);
         EXPECT_TRUE(paper.allWhite());
         EXPECT_EQ(t.function(64, 48), 1);
         EXPECT_GT(callsToFinish(t.function, 64, 48), 0);

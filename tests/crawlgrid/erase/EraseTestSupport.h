@@ -3,11 +3,11 @@
 #include "erase/Erasers.h"
 #include "colors/RandomRule.h"
 
-#include <saverkit/Allocation.h>
 #include <saverkit/BezierPath.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
-#include <saverkit/GraphicsContext.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ class Paper {
 public:
     Paper(int width, int height) : canvas(width, height)
     {
-        saverkit::GraphicsContext::setCurrentContext(&canvas.context());
+        saverkit::HostServices::setCurrentContext(&canvas.context());
         saverkit::Color::whiteColor().set();
         saverkit::BezierPath::fillRect(saverkit::makeRect(0, 0, width, height));
         canvas.context().setShouldAntialias(false);
     }
-    ~Paper() { saverkit::GraphicsContext::setCurrentContext(nullptr); }
+    ~Paper() { saverkit::HostServices::setCurrentContext(nullptr); }
     Paper(const Paper&) = delete;
     Paper& operator=(const Paper&) = delete;
 
@@ -95,6 +95,6 @@ inline unsigned seedWhere(const std::function<bool()>& draws)
 
 // Makes every allocation fail while it lives.
 struct AllocationsFail {
-    AllocationsFail() { saverkit::AllocationForTests::failWhen([](std::size_t) { return true; }); }
-    ~AllocationsFail() { saverkit::AllocationForTests::reset(); }
+    AllocationsFail() { saverkit::TestHooks::failAllocationWhen([](std::size_t) { return true; }); }
+    ~AllocationsFail() { saverkit::TestHooks::resetAllocationFailure(); }
 };

@@ -7,8 +7,8 @@
 #include "TempDir.h"
 #include "WindowPixels.h"
 #include <saverkit/host/Canvas.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 #include "run/SaverWindow.h"
 
 #include <QElapsedTimer>
@@ -59,7 +59,7 @@ TEST_P(LivePresent, TheWindowShowsExactlyTheViewsPixels)
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
     TempDir config;
-    ScreenSaverDefaults::setConfigDirectory(config.str());
+    HostServices::setConfigDirectory(config.str());
     srandom(7);
     LoadedBundle bundle(findBundle("crawlgrid"));
     SaverWindow window(false);

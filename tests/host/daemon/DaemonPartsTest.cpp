@@ -1,8 +1,9 @@
 // The daemon's parts that need no X server: its command-line splitting, its settings and its
 // inhibit bookkeeping.
 #include "TempDir.h"
-#include <saverkit/Log.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 #include "daemon/CommandWords.h"
 #include "daemon/HostSettings.h"
 #include "daemon/InhibitList.h"
@@ -48,20 +49,20 @@ class HostSettingsFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenSaverDefaults::setConfigDirectory(dir.str());
-        ScreenSaverDefaults::resetAllForTests();
-        LogForTests::captureWith([](const std::string&) {});
+        HostServices::setConfigDirectory(dir.str());
+        TestHooks::resetAllDefaults();
+        TestHooks::captureLogWith([](const std::string&) {});
     }
     void TearDown() override
     {
-        LogForTests::captureWith(nullptr);
-        ScreenSaverDefaults::resetAllForTests();
-        ScreenSaverDefaults::setConfigDirectory("");
+        TestHooks::captureLogWith(nullptr);
+        TestHooks::resetAllDefaults();
+        HostServices::setConfigDirectory("");
     }
     HostSettings read(const std::string& lines, std::vector<std::string>& problems)
     {
         writeFile(dir.file("saverhost.ini"), "[General]\n" + lines);
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         return readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems);
     }
     TempDir dir;
@@ -99,11 +100,11 @@ TEST_F(HostSettingsFile, GarbageOrAFolderInThePlaceOfTheFileReadsAsDefaults)
 {
     std::vector<std::string> problems;
     writeFile(dir.file("saverhost.ini"), std::string("\x00\xff\xfe garbage", 11));
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems), HostSettings{});
     std::filesystem::remove(dir.file("saverhost.ini"));
     std::filesystem::create_directory(dir.file("saverhost.ini"));
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems), HostSettings{});
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <saverkit/Clock.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
 #include "TempDir.h"
+#include <saverkit/host/HostServices.h>
 #include <saverkit/host/SheetPresentation.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -126,15 +127,15 @@ class SheetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        saverkit::ScreenSaverDefaults::setConfigDirectory(configDir.str());
-        saverkit::ScreenSaverDefaults::resetAllForTests();
-        saverkit::Clock::useFixed(now);
+        saverkit::HostServices::setConfigDirectory(configDir.str());
+        saverkit::TestHooks::resetAllDefaults();
+        saverkit::TestHooks::useFixedClock(now);
     }
 
     void TearDown() override
     {
-        saverkit::Clock::useLive();
-        saverkit::ScreenSaverDefaults::resetAllForTests();
+        saverkit::HostServices::useLiveClock();
+        saverkit::TestHooks::resetAllDefaults();
     }
 
     std::string storeFile(const char* module) const { return readFile(configDir.file(std::string(module) + ".ini")); }

@@ -5,6 +5,7 @@
 
 #include <saverkit/Screen.h>
 #include <saverkit/VersionCheck.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QCheckBox>
 #include <QSlider>
@@ -174,7 +175,7 @@ TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
 {
     storeCurrentSettings();
     astrotest::defaults().setBool(true, "mainScreenOnly");
-    Screen::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
+    HostServices::setScreens({Screen(7, makeRect(0, 0, 160, 120)), Screen(9, makeRect(160, 0, 160, 120))});
     Window otherWindow(Screen::screens()[1]);
     view = std::make_unique<AstrowhirlView>();
     view->setWindow(&otherWindow);
@@ -195,7 +196,7 @@ TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
     click(sheet, "saveButton");
     EXPECT_FALSE(view->thisScreenIsOn) << "set again on a secondary screen: off at the next frame";
     view.reset();
-    Screen::setScreens({});
+    HostServices::setScreens({});
 }
 
 }

@@ -2,6 +2,8 @@
 #include <saverkit/Beep.h>
 #include <saverkit/Clock.h>
 #include <saverkit/Log.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +31,10 @@ TEST(Log, WritesOneStampedLinePerMessageOnStandardError)
 TEST(Log, TestsCanCaptureTheMessages)
 {
     std::vector<std::string> lines;
-    LogForTests::captureWith([&](const std::string& text) { lines.push_back(text); });
+    TestHooks::captureLogWith([&](const std::string& text) { lines.push_back(text); });
     logMessage("one_point_oh = %f", 1.0);
     logMessage("%s", std::string(5000, 'x').c_str());  // long messages are not cut
-    LogForTests::captureWith(nullptr);
+    TestHooks::captureLogWith(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "one_point_oh = 1.000000");
     EXPECT_EQ(lines[1].size(), 5000u);
@@ -46,43 +48,43 @@ void ring() { ++rung; }
 TEST(Beep, HeadlessBeepsAreCountedAndLogged)
 {
     std::vector<std::string> lines;
-    LogForTests::captureWith([&](const std::string& text) { lines.push_back(text); });
-    const int before = BeepForHost::count();
+    TestHooks::captureLogWith([&](const std::string& text) { lines.push_back(text); });
+    const int before = TestHooks::beepCount();
     beep();
-    EXPECT_EQ(BeepForHost::count(), before + 1);
+    EXPECT_EQ(TestHooks::beepCount(), before + 1);
     EXPECT_EQ(lines, std::vector<std::string>{"beep"});
-    BeepForHost::setRinger(ring);
+    HostServices::setRinger(ring);
     beep();
-    BeepForHost::setRinger(nullptr);
-    LogForTests::captureWith(nullptr);
+    HostServices::setRinger(nullptr);
+    TestHooks::captureLogWith(nullptr);
     EXPECT_EQ(rung, 1);
-    EXPECT_EQ(BeepForHost::count(), before + 2);
+    EXPECT_EQ(TestHooks::beepCount(), before + 2);
     EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(Clock, LiveVirtualAndFixedModes)
 {
-    Clock::useLive();
+    HostServices::useLiveClock();
     const std::time_t before = std::time(nullptr);
     const std::time_t now = Clock::now();
     EXPECT_GE(now, before);
     EXPECT_LE(now, std::time(nullptr));
 
-    Clock::useVirtual(30);
+    HostServices::useVirtualClock(30);
     EXPECT_EQ(Clock::now(), 1000000000);  // before the first frame
     const std::pair<long, std::time_t> frames[] = {{0, 1000000000}, {29, 1000000000}, {30, 1000000001},
                                                     {9000, 1000000300}, {8999, 1000000299}};
     for (const auto& [frame, seconds] : frames) {
-        Clock::setFrame(frame);
+        HostServices::setClockFrame(frame);
         EXPECT_EQ(Clock::now(), seconds) << frame;
     }
-    Clock::useVirtual(7.5);
-    Clock::setFrame(15);
+    HostServices::useVirtualClock(7.5);
+    HostServices::setClockFrame(15);
     EXPECT_EQ(Clock::now(), 1000000002);
 
-    Clock::useFixed(12345);
+    TestHooks::useFixedClock(12345);
     EXPECT_EQ(Clock::now(), 12345);
-    Clock::useLive();
+    HostServices::useLiveClock();
 }
 
 TEST(Allocation, ZeroFilledAndFailingOnOverflowOrWhenTestsSaySo)
@@ -94,12 +96,12 @@ TEST(Allocation, ZeroFilledAndFailingOnOverflowOrWhenTestsSaySo)
     freeBlock(block);
     EXPECT_EQ(allocZeroed(SIZE_MAX / 2, 4), nullptr);
 
-    AllocationForTests::failWhen([](std::size_t bytes) { return bytes == 3844; });
+    TestHooks::failAllocationWhen([](std::size_t bytes) { return bytes == 3844; });
     EXPECT_EQ(allocZeroed(961, 4), nullptr);
     void* other = allocZeroed(960, 4);
     EXPECT_NE(other, nullptr);
     freeBlock(other);
-    AllocationForTests::reset();
+    TestHooks::resetAllocationFailure();
     void* again = allocZeroed(961, 4);
     EXPECT_NE(again, nullptr);
     freeBlock(again);

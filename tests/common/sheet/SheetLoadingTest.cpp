@@ -1,8 +1,8 @@
 #include <saverkit/Bundle.h>
-#include <saverkit/Log.h>
 #include <saverkit/SheetOwner.h>
 #include <saverkit/TextField.h>
 #include <saverkit/CheckBox.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <QApplication>
 
@@ -49,9 +49,9 @@ protected:
     void SetUp() override
     {
         logged.clear();
-        LogForTests::captureWith([](const std::string& line) { logged.push_back(line); });
+        TestHooks::captureLogWith([](const std::string& line) { logged.push_back(line); });
     }
-    void TearDown() override { LogForTests::captureWith({}); }
+    void TearDown() override { TestHooks::captureLogWith({}); }
 };
 
 TEST_F(SheetLoading, ConnectsOutletsAndActionsOnce)

@@ -5,8 +5,9 @@
 
 #include <saverkit/host/Canvas.h>
 #include "Crawlgrid.h"
-#include <saverkit/GraphicsContext.h>
 #include <saverkit/VersionCheck.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <QColorDialog>
 
@@ -22,7 +23,7 @@ class CrawlgridSheet : public SheetTest {
 protected:
     void TearDown() override
     {
-        GraphicsContext::setCurrentContext(nullptr);
+        HostServices::setCurrentContext(nullptr);
         view.reset();
         SheetTest::TearDown();
     }
@@ -42,7 +43,7 @@ protected:
     {
         view = std::make_unique<Crawlgrid>();
         EXPECT_TRUE(view->initWithFrame(makeRect(0, 0, 120, 90), false));
-        GraphicsContext::setCurrentContext(&view->canvas()->context());
+        HostServices::setCurrentContext(&view->canvas()->context());
         return *view;
     }
 
@@ -101,7 +102,7 @@ TEST_F(CrawlgridSheet, ColourWellsFollowTheRampModeAndAreReadBackEvenWhenDisable
     EXPECT_EQ(v.startColor.hue, 0.123456f);
     EXPECT_EQ(v.startColor.saturation, 0.654321f);
     EXPECT_EQ(v.endColor.brightness, 0.75f);
-    ScreenSaverDefaults::resetAllForTests();
+    TestHooks::resetAllDefaults();
     EXPECT_EQ(ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid")->floatForKey("startColor.hue"), 0.123456f);
 }
 
@@ -185,7 +186,7 @@ TEST_F(CrawlgridSheet, SaveStoresEverySettingAndRestartsThePicture)
     type(sheet, "IBcolorNumber", "1000");
     click(sheet, "IBtorusMode");
     now += 7;
-    Clock::useFixed(now);
+    TestHooks::useFixedClock(now);
     click(sheet, "saveButton");
 
     EXPECT_EQ(storeFile("crawlgrid"),

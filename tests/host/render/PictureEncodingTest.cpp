@@ -1,14 +1,15 @@
 // The encoders behind `render`: PNG files that decode to the very pixels, and GIF palettes that
 // keep a picture's own colours exactly while they fit.
 #include "HostError.h"
-#include "PalettePicture.h"
-#include "PngEncoder.h"
-#include "PngWriter.h"
 #include "TempDir.h"
+#include "render/PalettePicture.h"
+#include "render/PngEncoder.h"
+#include "render/PngWriter.h"
 
 #include <saverkit/BezierPath.h>
 #include <saverkit/Color.h>
 #include <saverkit/host/Canvas.h>
+#include <saverkit/host/HostServices.h>
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,10 @@ TEST(PngEncoder, DecodesToTheVeryPixels)
 TEST(PngWriter, PutsInPlaceFilesThatDecodeToTheCanvasPixels)
 {
     Canvas canvas(5, 4);
-    GraphicsContext::setCurrentContext(&canvas.context());
+    HostServices::setCurrentContext(&canvas.context());
     Color::colorWithCalibratedRed(1, 0, 0, 1).set();
     BezierPath::fillRect(makeRect(0, 0, 1, 1));
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
     const QImage shown(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(),
                        canvas.stride(), QImage::Format_RGB32);
     TempDir out;

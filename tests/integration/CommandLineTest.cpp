@@ -196,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBundle{"ManifestAFifo", "FIFO", "fixture", "no manifest.ini"},
         BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
         BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
+        BrokenBundle{"ManifestNotUtf8", manifestWith("Version=0.1", "Version=0.1\xe9"), "fixture",
+                     "is not a valid manifest: it is not UTF-8 INI text"},
+        BrokenBundle{"ManifestLineWithoutEquals", manifestWith("Version=0.1", "Version 0.1"), "fixture",
+                     "is not a valid manifest"},
         BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},
         BrokenBundle{"LibraryOutsideBundle", manifestWith("Library=libFixtureSaver.so", "Library=../libFixtureSaver.so"),
                      "fixture", "Library must be a file name inside the bundle"},
@@ -206,6 +210,56 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenBundle{"UnknownPrincipalClass", manifestWith("PrincipalClass=FixtureSaver", "PrincipalClass=Other"),
                      "fixture", "does not make class \"Other\""}),
     [](const testing::TestParamInfo<BrokenBundle>& info) { return info.param.name; });
+
+// Manifests edited by hand: comments, blanks and other sections around the keys of "[Bundle]".
+struct HandWrittenManifest {
+    std::string name;
+    std::string manifest;
+    std::string version;  // as `list` shows it
+};
+
+class HandWrittenManifests : public testing::TestWithParam<HandWrittenManifest> {};
+
+TEST_P(HandWrittenManifests, LoadAndListTheirVersion)
+{
+    TempDir savers, out, config;
+    const fs::path bundle = savers.path() / "Fixture.saver";
+    fs::create_directories(bundle);
+    writeFile(bundle / "manifest.ini", GetParam().manifest);
+    fs::copy_file(fs::path(FIXTURE_BUNDLE_DIR) / "libFixtureSaver.so", bundle / "libFixtureSaver.so");
+
+    HostProcess host(savers.str());
+    const ProcessResult render = host.run(
+        {"render", "fixture", "--size", "16x16", "--frames", "1", "--out", out.str(), "--config-dir", config.str()});
+    EXPECT_EQ(render.status, 0) << render.err;
+    const ProcessResult list = host.run({"list", "--config-dir", config.str()});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_TRUE(list.err.empty()) << list.err;
+    std::istringstream lines(list.out);
+    std::string line, name, version, path;
+    while (std::getline(lines, line) && name != "fixture")
+        std::istringstream(line) >> name >> version >> path;
+    EXPECT_EQ(name, "fixture") << list.out;
+    EXPECT_EQ(version, GetParam().version) << list.out;
+    EXPECT_EQ(path, bundle.string()) << list.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandWrittenManifests,
+    testing::Values(
+        HandWrittenManifest{"Comments",
+                            "; by hand\n# for the fixture\n[Bundle]\n;Version=9\nPrincipalClass=FixtureSaver\n"
+                            "#ModuleName=other\nModuleName=fixture\nVersion=0.1\nLibrary=libFixtureSaver.so\n",
+                            "0.1"},
+        HandWrittenManifest{"BlanksTabsAndCrLf",
+                            "  [Bundle]  \r\n  PrincipalClass = FixtureSaver\r\n\tModuleName\t=\tfixture \r\n\r\n"
+                            "Version=  0.1\r\nLibrary =libFixtureSaver.so",
+                            "0.1"},
+        HandWrittenManifest{"OtherSections",
+                            "[General]\nModuleName=other\n[Extra]\nVersion=9\n" + goodManifest + "[More]\nLibrary=x\n",
+                            "0.1"},
+        HandWrittenManifest{"CommentAfterAValue", manifestWith("Version=0.1", "Version=0.2 ; by hand"), "0.2"}),
+    [](const testing::TestParamInfo<HandWrittenManifest>& info) { return info.param.name; });
 
 TEST(List, ShowsModulesVersionsAndBundles)
 {

@@ -9,6 +9,7 @@
 #include "settings/SettingsWindow.h"
 
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         SheetTest::SetUp();
-        Clock::useLive();
+        HostServices::useLiveClock();
         setenv("SAVERHOST_SAVERS", SAVER_BUNDLE_BUILD_DIR, 1);
         modules = discoverBundles();
         window = std::make_unique<SettingsWindow>(modules, [this](const BundleInfo& m) { tested.push_back(m.moduleName); });

@@ -1,7 +1,8 @@
-#include "../CrawlgridFixture.h"
-#include "EraseTestSupport.h"
+#include "CrawlgridFixture.h"
+#include "erase/EraseTestSupport.h"
 
-#include <saverkit/Beep.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 using namespace saverkit;
 
@@ -11,7 +12,7 @@ class EraseDriver : public CrawlgridTest {
 protected:
     static void paintWhite(Crawlgrid& view)
     {
-        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        HostServices::setCurrentContext(&view.canvas()->context());
         Color::whiteColor().set();
         BezierPath::fillRect(view.bounds());
     }
@@ -19,7 +20,7 @@ protected:
     // Erases as the frame cycle does, once per frame until the transition ends; the calls made.
     static int eraseToEnd(Crawlgrid& view, int limit = 200000)
     {
-        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        HostServices::setCurrentContext(&view.canvas()->context());
         view.isErasing = true;
         for (int calls = 1; calls <= limit; ++calls) {
             view.eraseScreen();
@@ -98,7 +99,7 @@ TEST_F(EraseDriver, TransitionWithoutItsTableEndsTheEraseAtOnce)
 {
     Crawlgrid& view = makeView(64, 48);
     paintWhite(view);
-    const int beeps = BeepForHost::count();
+    const int beeps = TestHooks::beepCount();
     seedPick(0);
     {
         AllocationsFail failing;
@@ -107,7 +108,7 @@ TEST_F(EraseDriver, TransitionWithoutItsTableEndsTheEraseAtOnce)
     }
     EXPECT_FALSE(view.isErasing);
     EXPECT_EQ(erase_mode(), -1);
-    EXPECT_EQ(BeepForHost::count(), beeps + 1);
+    EXPECT_EQ(TestHooks::beepCount(), beeps + 1);
     for (std::uint32_t p : pixels(view))
         ASSERT_EQ(p & 0xFFFFFF, 0xFFFFFFu);
 }
@@ -121,7 +122,7 @@ TEST_F(EraseDriver, ViewsShareTheRunAndTheCompletingViewEndsBlack)
     paintWhite(first);
     paintWhite(second);
     seedPick(4);  // circle_wipe, 64 calls, no final fill of its own
-    GraphicsContext::setCurrentContext(&first.canvas()->context());
+    HostServices::setCurrentContext(&first.canvas()->context());
     first.isErasing = true;
     for (int k = 0; k < 10; ++k)
         first.eraseScreen();
@@ -130,7 +131,7 @@ TEST_F(EraseDriver, ViewsShareTheRunAndTheCompletingViewEndsBlack)
     EXPECT_TRUE(first.isErasing);
     EXPECT_EQ(erase_mode(), -1);
 
-    GraphicsContext::setCurrentContext(&first.canvas()->context());
+    HostServices::setCurrentContext(&first.canvas()->context());
     first.eraseScreen();
     EXPECT_NE(erase_mode(), -1);
     EXPECT_GT(eraseToEnd(first), 0);

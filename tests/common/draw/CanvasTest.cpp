@@ -2,6 +2,7 @@
 #include <saverkit/Color.h>
 #include "CurrentCanvas.h"
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST(Canvas, FillsMatchCairoOnATableOfRectangles)
 TEST(Canvas, NothingIsDrawnWithoutACurrentContextOrWithNonFiniteInput)
 {
     Canvas canvas(4, 4);
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
     BezierPath::fillRect(makeRect(0, 0, 4, 4));
     Color::whiteColor().set();
     EXPECT_EQ(countPixels(canvas, kOpaqueBlack), 16);
@@ -228,10 +229,10 @@ TEST(Canvas, ADestroyedCanvasIsNoLongerCurrent)
     {
         ScreenSaverView view;
         ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 4, 4), false));
-        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        HostServices::setCurrentContext(&view.canvas()->context());
         ASSERT_TRUE(view.initWithFrame(makeRect(0, 0, 8, 8), false));  // a second init replaces the canvas
         EXPECT_EQ(GraphicsContext::currentContext(), nullptr);
-        GraphicsContext::setCurrentContext(&view.canvas()->context());
+        HostServices::setCurrentContext(&view.canvas()->context());
     }
     EXPECT_EQ(GraphicsContext::currentContext(), nullptr);
     BezierPath::fillRect(makeRect(0, 0, 1, 1));  // goes nowhere
@@ -368,9 +369,9 @@ TEST(Canvas, SizesBeyondTheLimitsGiveAnEmptyCanvas)
         EXPECT_EQ(canvas.height(), 0);
     }
     Canvas empty(0, 0);
-    GraphicsContext::setCurrentContext(&empty.context());
+    HostServices::setCurrentContext(&empty.context());
     BezierPath::fillRect(makeRect(0, 0, 1, 1));
     BezierPath::strokeLineFromPoint({0, 0}, {3, 3});
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
     EXPECT_TRUE(empty.takeDamage().empty());
 }

@@ -1,6 +1,7 @@
 #include <saverkit/host/Canvas.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/HostServices.h>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(View, SuperviewOwnsSubviewsAndRemovingDestroys)
 
 TEST(View, WindowIsInheritedFromTheSuperview)
 {
-    Screen::setScreens({Screen(7, makeRect(0, 0, 800, 600))});
+    HostServices::setScreens({Screen(7, makeRect(0, 0, 800, 600))});
     Window window(Screen::mainScreen());
     View root;
     auto child = std::make_unique<View>();
@@ -106,9 +107,9 @@ TEST(ScreenSaverView, TheCanvasCostsNoMemoryUntilSomethingDrawsOnIt)
     EXPECT_EQ(view.canvas()->takeDamage(), (std::vector<PixelRect>{{0, 0, 3840, 2100}}));
     EXPECT_LT(residentMiB() - before, 8);  // the address sanitizer's shadow of it takes 4
 
-    GraphicsContext::setCurrentContext(&view.canvas()->context());
+    HostServices::setCurrentContext(&view.canvas()->context());
     BezierPath::fillRect(makeRect(0, 0, 3840, 2100));
-    GraphicsContext::setCurrentContext(nullptr);
+    HostServices::setCurrentContext(nullptr);
     EXPECT_GT(residentMiB() - before, 28);
     EXPECT_EQ(view.canvas()->pixelAt(3839, 2099), 0xff000000u);
     EXPECT_EQ(view.canvas()->width(), 3840);
@@ -135,16 +136,16 @@ TEST(ScreenSaverView, AnimationFlagAndResizeFollowTheHostsCalls)
 
 TEST(Screen, FirstRegisteredIsMainAndPointersSurviveReRegistering)
 {
-    Screen::setScreens({});
+    HostServices::setScreens({});
     EXPECT_EQ(Screen::mainScreen(), nullptr);
-    Screen::setScreens({Screen(1, makeRect(0, 0, 1920, 1080)), Screen(2, makeRect(1920, 0, 1280, 1024), 2.0)});
+    HostServices::setScreens({Screen(1, makeRect(0, 0, 1920, 1080)), Screen(2, makeRect(1920, 0, 1280, 1024), 2.0)});
     ASSERT_EQ(Screen::screens().size(), 2u);
     Screen* second = Screen::screens()[1];
     EXPECT_EQ(Screen::mainScreen()->screenNumber(), 1);
     EXPECT_EQ(second->devicePixelRatio(), 2.0);
     // The monitor list changes: a window still holding the second screen sees its new frame.
-    Screen::setScreens({Screen(2, makeRect(0, 0, 2560, 1440))});
+    HostServices::setScreens({Screen(2, makeRect(0, 0, 2560, 1440))});
     EXPECT_EQ(Screen::mainScreen(), second);
     EXPECT_EQ(second->frame(), makeRect(0, 0, 2560, 1440));
-    Screen::setScreens({});
+    HostServices::setScreens({});
 }

@@ -1,5 +1,6 @@
-#include "../CrawlgridFixture.h"
-#include "EraseTestSupport.h"
+#include "CrawlgridFixture.h"
+#include "erase/EraseTestSupport.h"
+#include <saverkit/host/HostServices.h>
 
 #include <array>
 
@@ -39,15 +40,15 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
     }
 
     srandom(20260);
-    Clock::useVirtual(3);  // colonies end within a second: three frames
+    HostServices::useVirtualClock(3);  // colonies end within a second: three frames
     std::vector<bool> erased(running.size(), false);
     std::vector<int> erases(running.size(), 0);
     std::vector<bool> modesSeen(eraserCount, false);
     for (long frame = 0; frame < 20000; ++frame) {
-        Clock::setFrame(frame);
+        HostServices::setClockFrame(frame);
         for (std::size_t v = 0; v < running.size(); ++v) {
             Crawlgrid& view = *running[v];
-            GraphicsContext::setCurrentContext(&view.canvas()->context());
+            HostServices::setCurrentContext(&view.canvas()->context());
             const bool wasErasing = view.isErasing;
             view.animateOneFrame();
             if (view.isErasing && erase_mode() >= 0)

@@ -1,6 +1,7 @@
-#include <saverkit/Log.h>
 #include "Process.h"
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,20 @@ protected:
 
     void SetUp() override
     {
-        ScreenSaverDefaults::setConfigDirectory(dir.path());
-        ScreenSaverDefaults::resetAllForTests();
-        LogForTests::captureWith([this](const std::string& line) { logged.push_back(line); });
+        HostServices::setConfigDirectory(dir.path());
+        TestHooks::resetAllDefaults();
+        TestHooks::captureLogWith([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        LogForTests::captureWith(nullptr);
-        ScreenSaverDefaults::resetAllForTests();
-        ScreenSaverDefaults::setConfigDirectory("");
+        TestHooks::captureLogWith(nullptr);
+        TestHooks::resetAllDefaults();
+        HostServices::setConfigDirectory("");
     }
     // The store as a new process would find it.
     ScreenSaverDefaults* reopen(const std::string& module = "crawlgrid")
     {
-        ScreenSaverDefaults::resetAllForTests();
+        TestHooks::resetAllDefaults();
         return ScreenSaverDefaults::defaultsForModuleWithName(module);
     }
     std::string ini(const std::string& module = "crawlgrid") const { return dir.file(module + ".ini"); }
@@ -121,7 +122,7 @@ TEST_F(Defaults, ReloadReadsWhatAnotherProcessSavedAndKeepsUnsavedChanges)
 
 TEST_F(Defaults, AMissingConfigFolderIsMadeOnTheFirstSave)
 {
-    ScreenSaverDefaults::setConfigDirectory(dir.file("fresh/.config/saverhost"));
+    HostServices::setConfigDirectory(dir.file("fresh/.config/saverhost"));
     auto* d = reopen();
     d->setObject("1.0.2", "version");
     ASSERT_TRUE(d->synchronize());
@@ -271,7 +272,7 @@ TEST_F(Defaults, AFullOrReadOnlyDiskLeavesThePreviousFileByteForByte)
 TEST_F(Defaults, AConfigFolderThatIsNotUtf8IsUsedExactlyAsNamed)
 {
     const std::string folder = dir.file("caf\xe9/\xff\xfe");
-    ScreenSaverDefaults::setConfigDirectory(folder);
+    HostServices::setConfigDirectory(folder);
     auto* d = reopen();
     EXPECT_EQ(d->filePath(), folder + "/crawlgrid.ini");
     d->setObject("1.0.2", "version");
@@ -285,7 +286,7 @@ TEST_F(Defaults, AHomeThatDoesNotExistIsNotMade)
 {
     const char* savedHome = std::getenv("HOME");
     const std::string home = savedHome ? savedHome : "";
-    ScreenSaverDefaults::setConfigDirectory("");
+    HostServices::setConfigDirectory("");
     setenv("HOME", dir.file("nonexistent").c_str(), 1);
     unsetenv("SAVERHOST_CONFIG_DIR");
     unsetenv("XDG_CONFIG_HOME");
@@ -343,7 +344,7 @@ TEST_F(Defaults, AStoreThatCannotBeWrittenLeavesThePreviousFileAndLogsOneLine)
 TEST_F(Defaults, AConfigFolderThatCannotBeMadeIsLogged)
 {
     writeFile(dir.file("plain-file"), "x");
-    ScreenSaverDefaults::setConfigDirectory(dir.file("plain-file") + "/saverhost");
+    HostServices::setConfigDirectory(dir.file("plain-file") + "/saverhost");
     auto* d = reopen();
     d->setInteger(1, "antSize");
     EXPECT_FALSE(d->synchronize());
@@ -428,19 +429,19 @@ TEST_F(Defaults, ConfigFolderComesFromTheHostThenTheEnvironment)
 {
     const char* savedHome = std::getenv("HOME");
     const std::string home = savedHome ? savedHome : "";
-    ScreenSaverDefaults::setConfigDirectory("");
+    HostServices::setConfigDirectory("");
     setenv("HOME", "/home/someone", 1);
     unsetenv("SAVERHOST_CONFIG_DIR");
     unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(ScreenSaverDefaults::configDirectory(), "/home/someone/.config/saverhost");
+    EXPECT_EQ(HostServices::configDirectory(), "/home/someone/.config/saverhost");
     setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
-    EXPECT_EQ(ScreenSaverDefaults::configDirectory(), "/home/someone/.config/saverhost");
+    EXPECT_EQ(HostServices::configDirectory(), "/home/someone/.config/saverhost");
     setenv("XDG_CONFIG_HOME", "/xdg", 1);
-    EXPECT_EQ(ScreenSaverDefaults::configDirectory(), "/xdg/saverhost");
+    EXPECT_EQ(HostServices::configDirectory(), "/xdg/saverhost");
     setenv("SAVERHOST_CONFIG_DIR", "/from/env", 1);
-    EXPECT_EQ(ScreenSaverDefaults::configDirectory(), "/from/env");
-    ScreenSaverDefaults::setConfigDirectory("/from/host");
-    EXPECT_EQ(ScreenSaverDefaults::configDirectory(), "/from/host");
+    EXPECT_EQ(HostServices::configDirectory(), "/from/env");
+    HostServices::setConfigDirectory("/from/host");
+    EXPECT_EQ(HostServices::configDirectory(), "/from/host");
     unsetenv("SAVERHOST_CONFIG_DIR");
     unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", home.c_str(), 1);

@@ -1,18 +1,13 @@
-#include "Erasers.h"
+#include "Crawlgrid.h"
 
-#include "../Crawlgrid.h"
-#include "EraseDrawing.h"
+#include "erase/EraseDrawing.h"
+#include "erase/Erasers.h"
 
 #include <saverkit/GraphicsContext.h>
 
 #include <cstdint>
 
 using namespace saverkit;
-
-const EraserFunction erasers[eraserCount] = {
-    random_lines, venetian, triple_wipe, quad_wipe, circle_wipe,
-    three_circle_wipe, squaretate, fizzle, random_squares, spiral,
-};
 
 namespace {
 // The transition in progress, shared by every view of the process; -1 between erases.
