@@ -25,6 +25,8 @@ std::string writtenByQSettings(const Values& values)
     return readFile(path.toStdString());
 }
 
+// Packed as a table: several texts are split where a hex escape ends.
+// clang-format off
 const Values tricky = {
     {"plain", "word"}, {"sp ace", " lead"}, {"eq=ual", "trail "}, {"semi;", "a,b"}, {"com,ma", "a;b"},
     {"perc%", "a=b"}, {"#hash", "q\"q"}, {"back\\slash", "back\\s"}, {"tab\tkey", "nl\nx\n1"}, {"[br]", "cr\rx\t2"},
@@ -33,6 +35,7 @@ const Values tricky = {
     {"list", "1, 2"}, {"comment", ";semi"}, {"bell", "\a\b\f\v3"}, {"group/key", "g"}, {"group/sub/key", "s"},
     {"General/x", "gx"}, {"zz/last", "z"},
 };
+// clang-format on
 
 TEST(IniFormat, WritesWhatQSettingsWrites)
 {
