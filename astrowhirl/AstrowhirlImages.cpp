@@ -15,8 +15,8 @@ void AstrowhirlView::buildImageList(const std::string& storedImageName)
     images.clear();
     images.push_back(bundle.pathForResource(builtInImageName, "tga"));
 
-    std::string folder =
-        PathString::appendingPathComponent(PathString::deletingLastPathComponent(bundle.bundlePath()), imageFolderName);
+    std::string folder = PathString::appendingPathComponent(PathString::deletingLastPathComponent(bundle.bundlePath()),
+                                                            imageFolderName);
     std::int32_t index = 1;
     for (const std::string& entry : enumeratorAtPath(folder)) {
         if (PathString::pathExtension(entry) != "tga")

@@ -7,7 +7,7 @@ using namespace saverkit;
 namespace {
 constexpr float defaultZoom = -15.0f;
 constexpr float defaultTilt = 90.0f;
-}
+}  // namespace
 
 std::string AstrowhirlView::readSettings()
 {

@@ -1,11 +1,11 @@
 #include "AstrowhirlView.h"
 
-#include <saverkit/Bundle.h>
-#include <saverkit/OpenGLView.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/Application.h>
+#include <saverkit/Bundle.h>
 #include <saverkit/CheckBox.h>
+#include <saverkit/OpenGLView.h>
 #include <saverkit/PopUpButton.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/Slider.h>
 #include <saverkit/TextField.h>
 #include <saverkit/VersionCheck.h>

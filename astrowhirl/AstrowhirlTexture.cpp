@@ -29,8 +29,8 @@ bool mayOpen(const char* path)
 {
     std::error_code error;
     auto type = std::filesystem::status(path, error).type();
-    return type != std::filesystem::file_type::fifo && type != std::filesystem::file_type::socket &&
-           type != std::filesystem::file_type::block && type != std::filesystem::file_type::character;
+    return type != std::filesystem::file_type::fifo && type != std::filesystem::file_type::socket
+        && type != std::filesystem::file_type::block && type != std::filesystem::file_type::character;
 }
 
 void logFailure(const std::string& message)
@@ -69,18 +69,11 @@ bool AstrowhirlView::LoadTGA(const char* path)
         info.height = check.height;
     }
     switch (check.verdict) {
-    case TGAVerdict::NotUncompressedTGA:
-        logFailure(" not a valid uncompressed TGA file");
-        return false;
-    case TGAVerdict::NotEightBitGreyscale:
-        logFailure(" not a valid uncompressed 24 or 32 bpp TGA file");
-        return false;
-    case TGAVerdict::NotTextureSize:
-        logFailure(" Not a valid Texture image (must be 128x128)");
-        return false;
+    case TGAVerdict::NotUncompressedTGA: logFailure(" not a valid uncompressed TGA file"); return false;
+    case TGAVerdict::NotEightBitGreyscale: logFailure(" not a valid uncompressed 24 or 32 bpp TGA file"); return false;
+    case TGAVerdict::NotTextureSize: logFailure(" Not a valid Texture image (must be 128x128)"); return false;
     case TGAVerdict::ShortPixels:
-    case TGAVerdict::Valid:
-        break;
+    case TGAVerdict::Valid: break;
     }
 
     info.bpp = check.bitsPerPixel;

@@ -28,8 +28,8 @@ bool AstrowhirlView::initWithFrame(Rect frame, bool isPreview)
         return false;
 
     // Accelerated, at least 16 bits of colour, as many as there are; single-buffered, no depth.
-    const std::uint32_t attributes[] = {OpenGLPFAAccelerated, OpenGLPFAColorSize, 16, OpenGLPFAMinimumPolicy,
-                                        OpenGLPFAMaximumPolicy, 0};
+    const std::uint32_t attributes[]
+        = {OpenGLPFAAccelerated, OpenGLPFAColorSize, 16, OpenGLPFAMinimumPolicy, OpenGLPFAMaximumPolicy, 0};
     // The subview gets the view's size now: a host need not resize the view after creating it.
     auto view = std::make_unique<OpenGLView>(Rect{Point{}, frame.size}, OpenGLPixelFormat(attributes));
     _view = view.get();

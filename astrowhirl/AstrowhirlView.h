@@ -21,7 +21,7 @@ class TextField;
 class CheckBox;
 class PopUpButton;
 class Slider;
-}
+}  // namespace saverkit
 
 // The star-whirl screen saver: fifty textured stars drifting inwards along a spiral, drawn
 // through OpenGL into a child view.

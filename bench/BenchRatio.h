@@ -13,9 +13,9 @@ bool registerRatio(std::string name, std::string benchmark, std::string baseline
 // a subject that ran as asked; one that did not calls state.SkipWithError instead, which
 // prints no figure and makes the program fail, naming the benchmark.
 void reportFigure(const std::string& name, double value);
-}
+}  // namespace bench
 
 #define SAVER_BENCH_CONCAT2(a, b) a##b
 #define SAVER_BENCH_CONCAT(a, b) SAVER_BENCH_CONCAT2(a, b)
-#define SAVER_BENCH_RATIO(name, benchmark, baseline) \
+#define SAVER_BENCH_RATIO(name, benchmark, baseline)                                                                   \
     static const bool SAVER_BENCH_CONCAT(saverRatio_, __LINE__) = ::bench::registerRatio(name, benchmark, baseline)

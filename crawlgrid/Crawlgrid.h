@@ -16,7 +16,7 @@ class CheckBox;
 class PopUpButton;
 class ColorWell;
 class ScreenSaverDefaults;
-}
+}  // namespace saverkit
 
 // The ant-colony screen saver: a grid of cells painted by ants, held, wiped, reseeded.
 class Crawlgrid : public saverkit::ScreenSaverView, public saverkit::SheetOwner {

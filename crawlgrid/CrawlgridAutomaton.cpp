@@ -26,15 +26,9 @@ void Crawlgrid::initCrawlgrid()
         make_uniform_colormap(colors, &ncolors);
         rotate_colors(colors, ncolors, random_pick(ncolors));
         break;
-    case 1:
-        make_smooth_colormap(colors, &ncolors);
-        break;
-    case 2:
-        make_random_colormap(colors, &ncolors, false);
-        break;
-    case 3:
-        make_color_ramp(startColor, endColor, colors, &ncolors, false);
-        break;
+    case 1: make_smooth_colormap(colors, &ncolors); break;
+    case 2: make_random_colormap(colors, &ncolors, false); break;
+    case 3: make_color_ramp(startColor, endColor, colors, &ncolors, false); break;
     default:
         // An unknown mode keeps the previous colony's colours.
         break;

@@ -21,7 +21,7 @@ std::uint64_t runSerial = 0;
 int runWidth = 0;
 int runHeight = 0;
 bool runDrewElsewhere = false;
-}
+}  // namespace
 
 int erase_mode()
 {

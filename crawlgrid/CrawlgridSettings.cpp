@@ -14,8 +14,8 @@ namespace {
 // A stored integer as a 32-bit field: out-of-range values saturate rather than wrap.
 std::int32_t toInt32(long value)
 {
-    return static_cast<std::int32_t>(std::clamp<long>(
-        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::clamp<long>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 HSBColor readColor(const ScreenSaverDefaults* defaults, const std::string& name)

@@ -2,12 +2,12 @@
 
 #include "RunClock.h"
 
-#include <saverkit/Color.h>
-#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/Application.h>
 #include <saverkit/CheckBox.h>
+#include <saverkit/Color.h>
 #include <saverkit/ColorWell.h>
 #include <saverkit/PopUpButton.h>
+#include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/TextField.h>
 #include <saverkit/VersionCheck.h>
 

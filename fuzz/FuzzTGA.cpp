@@ -8,8 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const TGACheck check = checkTGA(data, size);
     if (check.verdict == TGAVerdict::Valid) {
-        if (size < tgaBytesNeeded || check.width != tgaTextureSide || check.height != tgaTextureSide ||
-            check.bitsPerPixel != 8 || check.pixelBytes != tgaPixelBytes)
+        if (size < tgaBytesNeeded || check.width != tgaTextureSide || check.height != tgaTextureSide
+            || check.bitsPerPixel != 8 || check.pixelBytes != tgaPixelBytes)
             std::abort();
     }
     if (check.verdict == TGAVerdict::NotTextureSize && !check.hasDimensions)

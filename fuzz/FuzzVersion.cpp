@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string document(reinterpret_cast<const char*>(data), size);
     const std::string message = VersionCheck::messageForDocument(document, "crawlgrid", "1.0.2");
-    if (message != VersionCheck::couldNotConnect && message != VersionCheck::upToDate &&
-        message != VersionCheck::newVersionAvailable)
+    if (message != VersionCheck::couldNotConnect && message != VersionCheck::upToDate
+        && message != VersionCheck::newVersionAvailable)
         std::abort();
     return 0;
 }

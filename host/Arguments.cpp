@@ -4,15 +4,18 @@
 #include "HostError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
 namespace {
 
-bool isOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+bool isOption(const std::string& word)
+{
+    return word.size() > 2 && word.compare(0, 2, "--") == 0;
+}
 
 bool isOptionNamed(const std::string& word, const std::string& name)
 {
@@ -48,7 +51,8 @@ Arguments::Arguments(std::vector<std::string> words, int& argc, char** argv) : q
 std::optional<std::string> Arguments::takeOption(const std::string& name)
 {
     known_.push_back(name);
-    const auto it = std::find_if(options_.begin(), options_.end(), [&](const std::string& w) { return isOptionNamed(w, name); });
+    const auto it
+        = std::find_if(options_.begin(), options_.end(), [&](const std::string& w) { return isOptionNamed(w, name); });
     if (it == options_.end())
         return std::nullopt;
     std::string value;

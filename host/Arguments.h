@@ -31,9 +31,9 @@ public:
     char** qtArgv;
 
 private:
-    std::vector<std::string> options_;     // words before "--"
-    std::vector<std::string> positionals_; // words after "--"
-    std::vector<std::string> known_;       // the option names asked for
+    std::vector<std::string> options_;      // words before "--"
+    std::vector<std::string> positionals_;  // words after "--"
+    std::vector<std::string> known_;        // the option names asked for
     std::string command_;
 };
 

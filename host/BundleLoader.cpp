@@ -2,9 +2,9 @@
 
 #include "DidYouMean.h"
 #include "HostError.h"
+#include <saverkit/ModuleExport.h>
 #include <saverkit/host/FileAccess.h>
 #include <saverkit/host/IniFormat.h>
-#include <saverkit/ModuleExport.h>
 
 #include <dlfcn.h>
 
@@ -29,9 +29,8 @@ bool isSafeName(const std::string& name)
 {
     if (name.empty() || name[0] == '.' || name.size() > 128)
         return false;
-    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '_' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '_' || c == '-'; });
 }
 
 // Reads "[Bundle]" of manifest.ini into `info`, or says in info.problem what is wrong.
@@ -174,7 +173,8 @@ LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) {
         const char* reason = dlerror();
-        throw UsageError(oneLine(info_.moduleName + ": cannot load " + file + ": " + (reason ? reason : "unknown error")));
+        throw UsageError(
+            oneLine(info_.moduleName + ": cannot load " + file + ": " + (reason ? reason : "unknown error")));
     }
     factory_ = dlsym(handle_, SAVER_FACTORY_SYMBOL);
     if (!factory_) {
@@ -193,6 +193,7 @@ std::unique_ptr<ScreenSaverView> LoadedBundle::createView() const
     const auto create = reinterpret_cast<SaverCreateViewFunction>(factory_);
     std::unique_ptr<ScreenSaverView> view(create(info_.principalClass.c_str()));
     if (!view)
-        throw UsageError(oneLine(info_.moduleName + ": the bundle's library does not make class " + inQuotes(info_.principalClass)));
+        throw UsageError(
+            oneLine(info_.moduleName + ": the bundle's library does not make class " + inQuotes(info_.principalClass)));
     return view;
 }

@@ -15,8 +15,8 @@ struct BundleInfo {
     std::string principalClass;
     std::string moduleName;
     std::string version;
-    std::string library;     // file name inside the bundle folder
-    std::string problem;     // why the bundle cannot be used; empty when it can
+    std::string library;  // file name inside the bundle folder
+    std::string problem;  // why the bundle cannot be used; empty when it can
 };
 
 // Folders searched for bundles, first one winning when two hold the same module:

@@ -2,9 +2,9 @@
 
 #include "BundleLoader.h"
 #include "HostError.h"
-#include <saverkit/host/Canvas.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
 #include <dlfcn.h>

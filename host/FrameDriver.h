@@ -9,7 +9,7 @@ namespace saverkit {
 class OpenGLView;
 class ScreenSaverView;
 class Window;
-}
+}  // namespace saverkit
 
 // The period of the timer that ticks a driver at `fps` frames a second, in whole milliseconds.
 int timerPeriodMs(double fps);

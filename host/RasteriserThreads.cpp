@@ -124,7 +124,8 @@ Probe probeWith(const LoadedBundle& bundle, int width, int height, double fps, i
     int ready = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
     do {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         ready = poll(&result, 1, int(std::max<long long>(left.count(), 0)));
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0 || read(fds[0], &probe, sizeof probe) != ssize_t(sizeof probe))
@@ -132,11 +133,9 @@ Probe probeWith(const LoadedBundle& bundle, int width, int height, double fps, i
     close(fds[0]);
     if (ready <= 0)
         kill(child, SIGKILL);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     return probe;
 }
-
 
 int setCount(int threads)
 {

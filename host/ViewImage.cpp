@@ -1,9 +1,9 @@
 #include "ViewImage.h"
 
 #include "FrameDriver.h"
-#include <saverkit/host/Canvas.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 
 #include <cstdint>
 #include <memory>
@@ -35,7 +35,7 @@ QImage ownedViewImage(const FrameDriver& driver)
     const QImage image = viewImage(driver);
     const Canvas* canvas = driver.view().canvas();
     // An OpenGL view's picture is its own already; asking its canvas would make that one black.
-    const bool sharesCanvas = !driver.openGLSubview() && canvas
-        && image.constBits() == reinterpret_cast<const uchar*>(canvas->row(0));
+    const bool sharesCanvas
+        = !driver.openGLSubview() && canvas && image.constBits() == reinterpret_cast<const uchar*>(canvas->row(0));
     return sharesCanvas ? image.copy() : image;
 }

@@ -39,10 +39,11 @@ double brightness(double x, double y)
     double glow = 0.55 * std::exp(-(r / 0.25) * (r / 0.25));
     double halo = 0.18 / (1 + (r / 0.12) * (r / 0.12));
     const double d = std::sqrt(0.5);
-    double rays = 0.85 * (ray(x, y, 1, 0, 0.98, 0.035) + ray(x, y, 0, 1, 0.98, 0.035)) +
-                  0.4 * (ray(x, y, d, d, 0.7, 0.025) + ray(x, y, d, -d, 0.7, 0.025));
+    double rays = 0.85 * (ray(x, y, 1, 0, 0.98, 0.035) + ray(x, y, 0, 1, 0.98, 0.035))
+        + 0.4 * (ray(x, y, d, d, 0.7, 0.025) + ray(x, y, d, -d, 0.7, 0.025));
     double value = core + glow + halo + rays;
-    return std::clamp(value, 0.0, 1.0) * (1 - smoothstep(0.8, 1.0, r)) * (1 - smoothstep(0.9, 1.0, std::max(std::abs(x), std::abs(y))));
+    return std::clamp(value, 0.0, 1.0) * (1 - smoothstep(0.8, 1.0, r))
+        * (1 - smoothstep(0.9, 1.0, std::max(std::abs(x), std::abs(y))));
 }
 
 }  // namespace

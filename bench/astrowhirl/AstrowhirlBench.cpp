@@ -59,8 +59,8 @@ struct StartedView {
     explicit StartedView(int colorMode)
     {
         AstrowhirlView::setBundlePathForTests(ASTROWHIRL_BUNDLE);
-        created = view.initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false) && view._view &&
-                  view._view->openGLContext();
+        created = view.initWithFrame(makeRect(0, 0, viewWidth, viewHeight), false) && view._view
+            && view._view->openGLContext();
         if (!created)
             return;
         view.colorMode = colorMode;

@@ -4,8 +4,8 @@
 
 #include "BenchRatio.h"
 #include <saverkit/BezierPath.h>
-#include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
 #include <benchmark/benchmark.h>
@@ -152,4 +152,4 @@ const bool reported = [] {
     }
     return true;
 }();
-}
+}  // namespace

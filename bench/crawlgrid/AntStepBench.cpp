@@ -7,8 +7,8 @@
 
 #include "Crawlgrid.h"
 
-#include <saverkit/host/Canvas.h>
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
@@ -90,7 +90,10 @@ std::uint32_t pack(Rgb c)
     return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
-Rgb blend(Rgb a, float fraction, float other) { return {a.r + (other - a.r) * fraction, a.g + (other - a.g) * fraction, a.b + (other - a.b) * fraction}; }
+Rgb blend(Rgb a, float fraction, float other)
+{
+    return {a.r + (other - a.r) * fraction, a.g + (other - a.g) * fraction, a.b + (other - a.b) * fraction};
+}
 
 // The same walk as the view's, writing the cell's pixels itself.
 class DirectWalker {

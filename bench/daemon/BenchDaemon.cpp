@@ -22,10 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <csignal>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -125,7 +125,7 @@ struct Stage {
     Display* display = nullptr;
 };
 
-template <typename Condition>
+template<typename Condition>
 double secondsUntil(Clock::time_point start, Condition condition, std::chrono::seconds limit = 20s)
 {
     while (!condition()) {
@@ -239,31 +239,35 @@ void BM_DaemonIdleToFirstFrame(benchmark::State& state)
 {
     Stage stage;
     auto daemon = startDaemon(stage, "idleDelay=600\n");
-    coverAndUncover(state, stage, true, false, [] {},
-                    "daemon: idle event to Crawlgrid's first frame on both monitors, ms (median)");
+    coverAndUncover(
+        state, stage, true, false, [] {},
+        "daemon: idle event to Crawlgrid's first frame on both monitors, ms (median)");
 }
 
 void BM_BareClientIdleToWindows(benchmark::State& state)
 {
     Stage stage;
     BareClient client;
-    coverAndUncover(state, stage, false, false, [&] { client.answerOne(); },
-                    "bare X client: idle event to its windows on both monitors, ms (median)");
+    coverAndUncover(
+        state, stage, false, false, [&] { client.answerOne(); },
+        "bare X client: idle event to its windows on both monitors, ms (median)");
 }
 
 void BM_DaemonKeyToDesktop(benchmark::State& state)
 {
     Stage stage;
     auto daemon = startDaemon(stage, "idleDelay=600\n");
-    coverAndUncover(state, stage, true, true, [] {}, "daemon: key press to the desktop back, ms (median)");
+    coverAndUncover(
+        state, stage, true, true, [] {}, "daemon: key press to the desktop back, ms (median)");
 }
 
 void BM_BareClientKeyToDesktop(benchmark::State& state)
 {
     Stage stage;
     BareClient client;
-    coverAndUncover(state, stage, false, true, [&] { client.answerOne(); },
-                    "bare X client: key press to the desktop back, ms (median)");
+    coverAndUncover(
+        state, stage, false, true, [&] { client.answerOne(); },
+        "bare X client: key press to the desktop back, ms (median)");
 }
 
 // CPU while nothing happens: the daemon waiting for idleness against a bare client blocked on
@@ -316,7 +320,8 @@ BENCHMARK_CAPTURE(BM_WaitingCpu, bare, false)->Iterations(1)->UseManualTime()->U
 SAVER_BENCH_RATIO("daemon vs bare X client: idle event to the screen covered (daemon: Crawlgrid's first frame)",
                   "BM_DaemonIdleToFirstFrame/iterations:5/manual_time",
                   "BM_BareClientIdleToWindows/iterations:5/manual_time");
-SAVER_BENCH_RATIO("daemon vs bare X client: key press to the desktop back", "BM_DaemonKeyToDesktop/iterations:5/manual_time",
+SAVER_BENCH_RATIO("daemon vs bare X client: key press to the desktop back",
+                  "BM_DaemonKeyToDesktop/iterations:5/manual_time",
                   "BM_BareClientKeyToDesktop/iterations:5/manual_time");
 SAVER_BENCH_RATIO("daemon vs bare X client: CPU while waiting 20 s", "BM_WaitingCpu/daemon/iterations:1/manual_time",
                   "BM_WaitingCpu/bare/iterations:1/manual_time");

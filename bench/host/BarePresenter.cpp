@@ -6,8 +6,8 @@
 //   bare_presenter CONFIG_DIR      (on $DISPLAY, until SIGTERM)
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include <saverkit/host/Canvas.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
 #include <xcb/shm.h>

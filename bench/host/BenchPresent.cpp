@@ -3,13 +3,13 @@
 // million times more. Shown through the real presenter (a backing store on Qt's offscreen
 // platform) at 1920 x 1080.
 #include "BenchRatio.h"
-#include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
-#include <saverkit/host/Canvas.h>
-#include <saverkit/ScreenSaverView.h>
-#include <saverkit/host/HostServices.h>
+#include "TempDir.h"
 #include "run/SaverWindow.h"
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QGuiApplication>
 
@@ -93,7 +93,8 @@ void BM_PresentWholeView(benchmark::State& state)
 }
 BENCHMARK(BM_PresentWholeView);
 
-SAVER_BENCH_RATIO("crawlgrid frame presented by damage vs whole view (time)", "BM_PresentDamage", "BM_PresentWholeView");
+SAVER_BENCH_RATIO("crawlgrid frame presented by damage vs whole view (time)", "BM_PresentDamage",
+                  "BM_PresentWholeView");
 
 // Presented and changed pixels over a run of frames: counts, reported as figures.
 void BM_PresentedAgainstChangedPixels(benchmark::State& state)
@@ -110,7 +111,8 @@ void BM_PresentedAgainstChangedPixels(benchmark::State& state)
             presented += long(r.width) * r.height;
         ++frames;
     }
-    bench::reportFigure("crawlgrid frame: pixels presented per pixel changed", double(presented) / std::max(1L, changed));
+    bench::reportFigure("crawlgrid frame: pixels presented per pixel changed",
+                        double(presented) / std::max(1L, changed));
     bench::reportFigure("crawlgrid frame: pixels presented per frame", double(presented) / frames);
 }
 BENCHMARK(BM_PresentedAgainstChangedPixels)->Iterations(200);

@@ -2,12 +2,12 @@
 // the render's writer (encoders on worker threads), against drawing and saving each frame with
 // Qt's PNG writer on one thread. Also the size of the files against Qt's.
 #include "BenchRatio.h"
-#include "TempDir.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "TempDir.h"
+#include "ViewImage.h"
 #include "render/PngEncoder.h"
 #include "render/PngWriter.h"
-#include "ViewImage.h"
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 
@@ -114,6 +114,7 @@ BENCHMARK(BM_RenderEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 // Time per frame of Qt's one thread over the render's: written frames per second, render's
 // against Qt's.
 SAVER_BENCH_RATIO("render --every 1 1080p frames per second against one thread of Qt's PNG (goal at least 8)",
-                  "BM_RenderEveryFrameQtOneThread/iterations:3/real_time", "BM_RenderEveryFrame/iterations:3/real_time");
+                  "BM_RenderEveryFrameQtOneThread/iterations:3/real_time",
+                  "BM_RenderEveryFrame/iterations:3/real_time");
 
 }  // namespace

@@ -22,8 +22,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -116,8 +116,8 @@ std::vector<std::string> hostEnvironment()
 // With `putsPerSecond`, also the image puts per second the server received meanwhile. A
 // program that ended by itself or badly gives no figure, and the benchmark fails saying why.
 std::optional<double> liveCpuShare(benchmark::State& state, const OwnXServer& server,
-                                   const std::vector<std::string>& words, std::vector<std::string> env,
-                                   bool withServer, double* putsPerSecond = nullptr)
+                                   const std::vector<std::string>& words, std::vector<std::string> env, bool withServer,
+                                   double* putsPerSecond = nullptr)
 {
     env.push_back("DISPLAY=" + server.display());
     const ImagePutCounter puts(server.display());
@@ -139,8 +139,8 @@ std::optional<double> liveCpuShare(benchmark::State& state, const OwnXServer& se
         waitpid(program, &status, 0);
     }
     if (endedEarly || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        state.SkipWithError((words[0] + (endedEarly ? " ended by itself with " : " ended with ") + describeEnd(status))
-                                .c_str());
+        state.SkipWithError(
+            (words[0] + (endedEarly ? " ended by itself with " : " ended with ") + describeEnd(status)).c_str());
         return std::nullopt;
     }
     return used / wall;
@@ -177,10 +177,10 @@ void BM_LiveRunAgainstBarePresenter(benchmark::State& state)
         std::optional<double> measured;
         {
             OwnXServer server("1920x1080");
-            measured = liveCpuShare(state, server,
-                                    {SAVERHOST_BINARY, "--config-dir", hostConfig.str(), "run", "crawlgrid", "--fps", "30",
-                                     "--seed", "1"},
-                                    hostEnvironment(), true);
+            measured = liveCpuShare(
+                state, server,
+                {SAVERHOST_BINARY, "--config-dir", hostConfig.str(), "run", "crawlgrid", "--fps", "30", "--seed", "1"},
+                hostEnvironment(), true);
         }
         if (!measured)
             return;
@@ -193,8 +193,9 @@ void BM_LiveRunAgainstBarePresenter(benchmark::State& state)
     }
     state.counters["host_cpu_percent"] = 100 * host;
     state.counters["bare_cpu_percent"] = 100 * bare;
-    bench::reportFigure("crawlgrid full-screen run 1920x1080 at 30 fps vs a bare MIT-SHM presenter, CPU with the X server's",
-                        bare > 0 ? host / bare : 0);
+    bench::reportFigure(
+        "crawlgrid full-screen run 1920x1080 at 30 fps vs a bare MIT-SHM presenter, CPU with the X server's",
+        bare > 0 ? host / bare : 0);
 }
 
 // Astrowhirl on Mesa's software rasteriser with the threads saverhost chooses, against the
@@ -206,7 +207,8 @@ void BM_AstrowhirlRasteriserThreads(benchmark::State& state)
     double chosen = 0, byDefault = 0, chosenFps = 0, defaultFps = 0;
     for (auto _ : state) {
         TempDir config;
-        const std::vector<std::string> words{SAVERHOST_BINARY, "--config-dir", config.str(), "run", "astrowhirl", "--fps", "30"};
+        const std::vector<std::string> words{SAVERHOST_BINARY, "--config-dir", config.str(), "run",
+                                             "astrowhirl",     "--fps",        "30"};
         std::vector<std::string> env = hostEnvironment();
         std::optional<double> measured;
         {
@@ -223,11 +225,13 @@ void BM_AstrowhirlRasteriserThreads(benchmark::State& state)
             return;
         byDefault = *measured;
     }
-    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, CPU with chosen rasteriser threads vs one per core",
-                        byDefault > 0 ? chosen / byDefault : 0);
-    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with chosen rasteriser threads",
-                        chosenFps);
-    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with one per core", defaultFps);
+    bench::reportFigure(
+        "astrowhirl full-screen run 1920x1080 at 30 fps, CPU with chosen rasteriser threads vs one per core",
+        byDefault > 0 ? chosen / byDefault : 0);
+    bench::reportFigure(
+        "astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with chosen rasteriser threads", chosenFps);
+    bench::reportFigure("astrowhirl full-screen run 1920x1080 at 30 fps, frames per second with one per core",
+                        defaultFps);
 }
 
 // Peak resident memory of a render that ended well and wrote its last frame; otherwise nothing,
@@ -237,19 +241,19 @@ std::optional<double> renderPeakMiB(benchmark::State& state, const std::string& 
 {
     TempDir scratch;
     std::string problem;
-    const std::optional<double> peak =
-        waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render", module,
-                              "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
-                             hostEnvironment()),
-                       problem);
+    const std::optional<double> peak
+        = waitForPeakMiB(spawn({SAVERHOST_BINARY, "--config-dir", (scratch.path() / "config").string(), "render",
+                                module, "--size", size, "--frames", std::to_string(frames), "--out", scratch.str()},
+                               hostEnvironment()),
+                         problem);
     char last[64];
     std::snprintf(last, sizeof last, "%s-%06ld.png", module.c_str(), frames - 1);
     if (peak && !fs::is_regular_file(scratch.path() / last))
         problem = std::string("wrote no ") + last;
     if (!problem.empty()) {
-        state.SkipWithError(("saverhost render " + module + " " + size + " of " + std::to_string(frames) + " frames " +
-                             problem)
-                                .c_str());
+        state.SkipWithError(
+            ("saverhost render " + module + " " + size + " of " + std::to_string(frames) + " frames " + problem)
+                .c_str());
         return std::nullopt;
     }
     return peak;
@@ -291,4 +295,6 @@ BENCHMARK(BM_AstrowhirlRasteriserThreads)->Iterations(1)->Unit(benchmark::kSecon
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderPeakMemory, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_RenderMemoryGrowth, crawlgrid, std::string("crawlgrid"))->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_RenderMemoryGrowth, astrowhirl, std::string("astrowhirl"))->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_RenderMemoryGrowth, astrowhirl, std::string("astrowhirl"))
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

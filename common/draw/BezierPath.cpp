@@ -1,7 +1,7 @@
 #include <saverkit/BezierPath.h>
 
-#include <saverkit/host/Canvas.h>
 #include <saverkit/GraphicsContext.h>
+#include <saverkit/host/Canvas.h>
 
 namespace saverkit {
 

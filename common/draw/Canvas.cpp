@@ -1,9 +1,9 @@
 #include <saverkit/host/Canvas.h>
 
 #include "draw/DamageTracker.h"
+#include "draw/StoredPixel.h"
 #include <saverkit/Log.h>
 #include <saverkit/host/HostServices.h>
-#include "draw/StoredPixel.h"
 
 #include <cairo.h>
 
@@ -80,7 +80,7 @@ void fillBlack(cairo_surface_t* surface)
     }
     cairo_surface_mark_dirty(surface);
 }
-}
+}  // namespace
 
 struct Canvas::Impl {
     Surface s;
@@ -171,7 +171,8 @@ struct Canvas::Impl {
     {
         releaseToPixels();
         const int pitch = stride / 4, columns = rect.width, rows = rect.height;
-        std::uint32_t* line = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
+        std::uint32_t* line
+            = reinterpret_cast<std::uint32_t*>(data) + static_cast<std::ptrdiff_t>(rect.y) * pitch + rect.x;
         if (columns >= 16) {
             fillWide(line, pitch, columns, rows, pixel);
         } else {
@@ -294,7 +295,7 @@ struct Canvas::Impl {
 
     // Builds the path and lets `paint` fill or stroke it; `margin` is how far the paint can
     // reach beyond the path's points, for the damage.
-    template <typename Paint>
+    template<typename Paint>
     void drawPath(const BezierPath& path, const Color& color, bool antialias, double margin, Paint paint)
     {
         double box[4];
@@ -362,7 +363,8 @@ void Canvas::resize(int width, int height)
     if (width == d.width && height == d.height)
         return;
     Surface next = makeSurface(width, height);
-    if (cairo_image_surface_get_width(next.surface) != width || cairo_image_surface_get_height(next.surface) != height) {
+    if (cairo_image_surface_get_width(next.surface) != width
+        || cairo_image_surface_get_height(next.surface) != height) {
         cairo_destroy(next.cr);
         cairo_surface_destroy(next.surface);
         return;  // keep the picture we have
@@ -380,8 +382,8 @@ void Canvas::resize(int width, int height)
     // Bottom rows line up: buffer row r of the old picture is row r + (height - old height).
     for (int r = 0; r < rows; ++r) {
         const int from = d.height - rows + r, to = height - rows + r;
-        std::memcpy(data + static_cast<std::ptrdiff_t>(to) * stride, d.data + static_cast<std::ptrdiff_t>(from) * d.stride,
-                    static_cast<std::size_t>(columns) * 4);
+        std::memcpy(data + static_cast<std::ptrdiff_t>(to) * stride,
+                    d.data + static_cast<std::ptrdiff_t>(from) * d.stride, static_cast<std::size_t>(columns) * 4);
     }
     cairo_surface_mark_dirty(next.surface);
     d.adopt(next);
@@ -418,8 +420,8 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
     cairo_stroke(cr);
     d.endCairo();
     const double margin = width / 2 + 1;
-    d.damageViewBox(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin,
-                    std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin);
+    d.damageViewBox(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin, std::max(from.x, to.x) + margin,
+                    std::max(from.y, to.y) + margin);
 }
 
 void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)

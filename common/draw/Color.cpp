@@ -38,7 +38,7 @@ Hsv hsvFromRgb(double r, double g, double b)
     }
     return hsv;
 }
-}
+}  // namespace
 
 Color Color::colorWithCalibratedHue(double hue, double saturation, double brightness, double alpha)
 {

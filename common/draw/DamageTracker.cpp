@@ -47,7 +47,7 @@ int nextBit(const std::uint64_t* row, int from, int limit, bool set)
     }
     return limit;
 }
-}
+}  // namespace
 
 void DamageTracker::attach(DamageLog& log)
 {

@@ -21,9 +21,9 @@ public:
     // Fills `result` (emptied first; its storage is reused, so a frame allocates nothing).
     void take(std::vector<PixelRect>& result);
 
-    static constexpr int kExact = 256;          // rectangles kept exactly
-    static constexpr int kDeduplicated = 64;    // up to this many, each is checked against all before it
-    static constexpr int kMaxRects = 256;       // most rectangles handed out
+    static constexpr int kExact = 256;        // rectangles kept exactly
+    static constexpr int kDeduplicated = 64;  // up to this many, each is checked against all before it
+    static constexpr int kMaxRects = 256;     // most rectangles handed out
     static constexpr int kTileShift = DamageLog::kTileShift;
 
 private:

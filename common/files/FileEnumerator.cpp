@@ -23,7 +23,7 @@ void walk(const fs::path& folder, const fs::path& relative, std::vector<std::str
             walk(it->path(), relative / name, entries);
     }
 }
-}
+}  // namespace
 
 std::vector<std::string> enumeratorAtPath(const std::string& folder)
 {

@@ -23,7 +23,7 @@ std::size_t extensionDot(const std::string& p)
         return std::string::npos;
     return dot;
 }
-}
+}  // namespace
 
 namespace PathString {
 std::string deletingLastPathComponent(const std::string& path)
@@ -72,6 +72,6 @@ std::string deletingPathExtension(const std::string& path)
     const std::size_t dot = extensionDot(p);
     return dot == std::string::npos ? p : p.substr(0, dot);
 }
-}
+}  // namespace PathString
 
 }  // namespace saverkit

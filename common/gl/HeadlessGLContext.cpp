@@ -23,8 +23,8 @@ namespace {
 EGLDisplay surfacelessDisplay()
 {
     static const EGLDisplay display = [] {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        auto getPlatformDisplay
+            = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         EGLDisplay handle = getPlatformDisplay
             ? getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
             : EGL_NO_DISPLAY;
@@ -51,16 +51,17 @@ FramebufferConfig describe(EGLDisplay display, EGLConfig config)
     c.depth = attribute(EGL_DEPTH_SIZE, 0);
     c.stencil = attribute(EGL_STENCIL_SIZE, 0);
     c.samples = attribute(EGL_SAMPLES, 0);
-    c.floatComponents =
-        attribute(EGL_COLOR_COMPONENT_TYPE_EXT, EGL_COLOR_COMPONENT_TYPE_FIXED_EXT) != EGL_COLOR_COMPONENT_TYPE_FIXED_EXT;
+    c.floatComponents = attribute(EGL_COLOR_COMPONENT_TYPE_EXT, EGL_COLOR_COMPONENT_TYPE_FIXED_EXT)
+        != EGL_COLOR_COMPONENT_TYPE_FIXED_EXT;
     c.slow = attribute(EGL_CONFIG_CAVEAT, EGL_NONE) == EGL_SLOW_CONFIG;
     return c;
 }
 
 EGLConfig chooseConfig(EGLDisplay display, const OpenGLPixelFormat& format)
 {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_NONE};
+    const EGLint wanted[]
+        = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_COLOR_BUFFER_TYPE,
+           EGL_RGB_BUFFER,   EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, nullptr, 0, &count) || count <= 0)
         return nullptr;
@@ -77,8 +78,7 @@ EGLConfig chooseConfig(EGLDisplay display, const OpenGLPixelFormat& format)
 
 class HeadlessGLContext final : public OpenGLContext {
 public:
-    explicit HeadlessGLContext(const OpenGLPixelFormat& format)
-        : display_(surfacelessDisplay())
+    explicit HeadlessGLContext(const OpenGLPixelFormat& format) : display_(surfacelessDisplay())
     {
         if (display_ == EGL_NO_DISPLAY)
             return;
@@ -88,8 +88,8 @@ public:
             return;
         }
         eglBindAPI(EGL_OPENGL_API);
-        const EGLint attributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+        const EGLint attributes[]
+            = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
         context_ = eglCreateContext(display_, config_, EGL_NO_CONTEXT, attributes);
         if (context_ == EGL_NO_CONTEXT)
             logMessage("OpenGL: cannot create a compatibility-profile context (EGL error 0x%x)", eglGetError());

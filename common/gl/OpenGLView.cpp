@@ -1,7 +1,7 @@
 #include <saverkit/OpenGLView.h>
 
-#include <saverkit/host/HostServices.h>
 #include "gl/HeadlessGLContext.h"
+#include <saverkit/host/HostServices.h>
 
 #include <climits>
 
@@ -26,8 +26,7 @@ static int pixels(double length)
     return length >= INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
-OpenGLView::OpenGLView(Rect frame, const OpenGLPixelFormat& format)
-    : format_(format)
+OpenGLView::OpenGLView(Rect frame, const OpenGLPixelFormat& format) : format_(format)
 {
     frame_ = frame;
     if (installedFactory())

@@ -1,12 +1,12 @@
 #include <saverkit/ScreenSaverDefaults.h>
 
-#include <saverkit/Bundle.h>
-#include <saverkit/host/FileAccess.h>
-#include <saverkit/host/IniFormat.h>
-#include <saverkit/Log.h>
-#include <saverkit/host/HostServices.h>
-#include <saverkit/testing/TestHooks.h>
 #include "settings/SettingsText.h"
+#include <saverkit/Bundle.h>
+#include <saverkit/Log.h>
+#include <saverkit/host/FileAccess.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/host/IniFormat.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <sys/stat.h>
 
@@ -74,8 +74,8 @@ ConfigFolder configFolder()
 // The module name becomes a file name; one that could point elsewhere gets no file at all.
 bool namesAFile(const std::string& moduleName)
 {
-    return !moduleName.empty() && moduleName != "." && moduleName != ".."
-        && moduleName.find('/') == std::string::npos && moduleName.find('\0') == std::string::npos;
+    return !moduleName.empty() && moduleName != "." && moduleName != ".." && moduleName.find('/') == std::string::npos
+        && moduleName.find('\0') == std::string::npos;
 }
 
 bool isFolder(const std::string& path)
@@ -83,7 +83,7 @@ bool isFolder(const std::string& path)
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
-}
+}  // namespace
 
 struct ScreenSaverDefaults::Impl {
     std::string moduleName;
@@ -113,7 +113,7 @@ struct ScreenSaverDefaults::Impl {
     // Reads the settings file; nullopt (with `problem` set) when it is not a file of ours to
     // replace: not regular, too large, not settings text, or a link to nothing.
     std::optional<std::map<std::string, std::string>> readFile(const std::string& file, std::string& problem,
-                                                                 mode_t& mode, bool& unreadable) const
+                                                               mode_t& mode, bool& unreadable) const
     {
         if (file.empty())
             return std::nullopt;
@@ -147,8 +147,8 @@ struct ScreenSaverDefaults::Impl {
         if (refusalLogged)
             return;
         refusalLogged = true;
-        logMessage("settings file %s %s; using defaults, and saving nothing until it is fixed or removed",
-                   path.c_str(), problem.c_str());
+        logMessage("settings file %s %s; using defaults, and saving nothing until it is fixed or removed", path.c_str(),
+                   problem.c_str());
     }
 
     void load()
@@ -160,7 +160,8 @@ struct ScreenSaverDefaults::Impl {
         std::string problem;
         mode_t mode = 0;
         bool unreadable = false;
-        if (std::optional<std::map<std::string, std::string>> read = readFile(target(problem), problem, mode, unreadable))
+        if (std::optional<std::map<std::string, std::string>> read
+            = readFile(target(problem), problem, mode, unreadable))
             values = std::move(*read);
         else if (unreadable)
             logMessage("cannot read settings file %s (%s); using defaults", path.c_str(), problem.c_str());

@@ -24,7 +24,7 @@ bool hasNegativeExponent(const char* start, const char* end)
             return true;
     return false;
 }
-}
+}  // namespace
 
 namespace SettingsText {
 long toInteger(const std::string& text)
@@ -86,6 +86,6 @@ std::string fromBool(bool value)
 {
     return value ? "true" : "false";
 }
-}
+}  // namespace SettingsText
 
 }  // namespace saverkit

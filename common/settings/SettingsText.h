@@ -15,6 +15,6 @@ bool toBool(const std::string& text);     // true/yes (any case, by first letter
 std::string fromInteger(long value);
 std::string fromFloat(float value);  // shortest text that reads back as the same float
 std::string fromBool(bool value);    // "true" or "false"
-}
+}  // namespace SettingsText
 
 }  // namespace saverkit

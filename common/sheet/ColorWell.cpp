@@ -46,7 +46,8 @@ void paintWell(QAbstractButton& button)
     frame.palette.setCurrentColorGroup(QPalette::Active);
     painter.drawControl(QStyle::CE_PushButtonBevel, frame);
 
-    const QRect inside = button.style()->subElementRect(QStyle::SE_PushButtonContents, &frame, &button).adjusted(2, 2, -2, -2);
+    const QRect inside
+        = button.style()->subElementRect(QStyle::SE_PushButtonContents, &frame, &button).adjusted(2, 2, -2, -2);
     if (inside.isEmpty())
         return;
     QPixmap swatch(inside.size());
@@ -82,7 +83,7 @@ public:
     }
 };
 
-}
+}  // namespace
 
 ColorWell::ColorWell(std::unique_ptr<Impl> impl) : Control(std::move(impl))
 {

@@ -2,7 +2,9 @@
 
 namespace saverkit {
 
-Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+}
 
 Control::~Control() = default;
 

@@ -1,20 +1,20 @@
 #include <saverkit/SheetOwner.h>
 
+#include "sheet/SheetImpl.h"
 #include <saverkit/Bundle.h>
 #include <saverkit/CheckBox.h>
 #include <saverkit/ColorWell.h>
-#include <saverkit/host/FileAccess.h>
 #include <saverkit/Log.h>
 #include <saverkit/PopUpButton.h>
-#include "sheet/SheetImpl.h"
 #include <saverkit/Slider.h>
 #include <saverkit/TextField.h>
+#include <saverkit/host/FileAccess.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QCheckBox>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,11 +27,26 @@ namespace saverkit {
 
 namespace {
 
-bool isTextField(QWidget* w) { return qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w); }
-bool isCheckBox(QWidget* w) { return qobject_cast<QCheckBox*>(w); }
-bool isPopUp(QWidget* w) { return qobject_cast<QComboBox*>(w); }
-bool isSlider(QWidget* w) { return qobject_cast<QAbstractSlider*>(w); }
-bool isColorWell(QWidget* w) { return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w); }
+bool isTextField(QWidget* w)
+{
+    return qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w);
+}
+bool isCheckBox(QWidget* w)
+{
+    return qobject_cast<QCheckBox*>(w);
+}
+bool isPopUp(QWidget* w)
+{
+    return qobject_cast<QComboBox*>(w);
+}
+bool isSlider(QWidget* w)
+{
+    return qobject_cast<QAbstractSlider*>(w);
+}
+bool isColorWell(QWidget* w)
+{
+    return qobject_cast<QAbstractButton*>(w) && !qobject_cast<QCheckBox*>(w);
+}
 
 // Collects what the owner names; applies it only when every name was found, so an owner is
 // either fully connected or not at all.
@@ -77,8 +92,7 @@ public:
     }
 
 private:
-    template<class C>
-    void bind(const char* name, C*& outlet, bool (*isKind)(QWidget*), const char* kind)
+    template<class C> void bind(const char* name, C*& outlet, bool (*isKind)(QWidget*), const char* kind)
     {
         QWidget* widget = root_->findChild<QWidget*>(QString::fromUtf8(name));
         if (!widget || !isKind(widget)) {
@@ -140,7 +154,7 @@ QWidget* loadInterfaceFile(const std::string& path, std::string& error)
     return root;
 }
 
-}
+}  // namespace
 
 Window* loadNibNamed(const std::string& name, SheetOwner& owner)
 {

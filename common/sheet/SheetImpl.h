@@ -2,8 +2,8 @@
 
 // Private to common/sheet: the Qt side of the controls and of the sheet window.
 
-#include <saverkit/Control.h>
 #include "sheet/SheetWindow.h"
+#include <saverkit/Control.h>
 
 #include <QMetaObject>
 #include <QPointer>

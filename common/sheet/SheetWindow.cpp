@@ -4,7 +4,9 @@
 
 namespace saverkit {
 
-SheetWindow::SheetWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SheetWindow::SheetWindow(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+}
 
 SheetWindow::~SheetWindow() = default;
 

@@ -10,15 +10,17 @@
 
 namespace saverkit {
 
-Slider::Slider(std::unique_ptr<Impl> impl) : Control(std::move(impl)) {}
+Slider::Slider(std::unique_ptr<Impl> impl) : Control(std::move(impl))
+{
+}
 
 void Slider::setFloatValue(float value)
 {
     auto* slider = impl_->as<QAbstractSlider>();
     if (!slider || std::isnan(value))
         return;
-    const float clamped =
-        std::clamp(value, static_cast<float>(slider->minimum()), static_cast<float>(slider->maximum()));
+    const float clamped
+        = std::clamp(value, static_cast<float>(slider->minimum()), static_cast<float>(slider->maximum()));
     const QSignalBlocker quiet(slider);
     slider->setValue(static_cast<int>(std::lround(clamped)));
     setValue_ = clamped;

@@ -25,7 +25,7 @@ const char* skipToNumber(const std::string& text, bool& negative)
     return p;
 }
 
-}
+}  // namespace
 
 int TextNumber::leadingInt(const std::string& text)
 {

@@ -13,7 +13,7 @@ std::function<bool(std::size_t)>& failure()
     static std::function<bool(std::size_t)> predicate;
     return predicate;
 }
-}
+}  // namespace
 
 void* allocZeroed(std::size_t count, std::size_t size)
 {

@@ -9,7 +9,7 @@ namespace saverkit {
 namespace {
 HostServices::Ringer ringer = nullptr;
 int beeps = 0;
-}
+}  // namespace
 
 void beep()
 {

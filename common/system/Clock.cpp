@@ -15,7 +15,7 @@ long frame = 0;
 std::time_t fixedSeconds = 0;
 
 constexpr std::time_t kVirtualEpoch = 1'000'000'000;
-}
+}  // namespace
 
 namespace Clock {
 std::time_t now()
@@ -23,14 +23,12 @@ std::time_t now()
     switch (mode) {
     case Mode::Virtual:
         return kVirtualEpoch + static_cast<std::time_t>(std::floor(static_cast<double>(frame) / framesPerSecond));
-    case Mode::Fixed:
-        return fixedSeconds;
-    case Mode::Live:
-        break;
+    case Mode::Fixed: return fixedSeconds;
+    case Mode::Live: break;
     }
     return std::time(nullptr);
 }
-}
+}  // namespace Clock
 
 void HostServices::useLiveClock()
 {

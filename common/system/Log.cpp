@@ -34,17 +34,17 @@ std::string format(const char* format, va_list args)
 // "Dec 18 14:05:09", as syslog stamps its lines; English month names whatever the locale.
 std::string stamp()
 {
-    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const months[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char text[32];
-    std::snprintf(text, sizeof text, "%s %2d %02d:%02d:%02d", months[local.tm_mon % 12], local.tm_mday,
-                  local.tm_hour, local.tm_min, local.tm_sec);
+    std::snprintf(text, sizeof text, "%s %2d %02d:%02d:%02d", months[local.tm_mon % 12], local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
     return text;
 }
-}
+}  // namespace
 
 void logMessage(const char* format_, ...)
 {
@@ -57,7 +57,8 @@ void logMessage(const char* format_, ...)
     if (testSink()) {
         testSink()(message);
     } else {
-        std::string line = stamp() + " " + program_invocation_short_name + "[" + std::to_string(getpid()) + "]: " + message;
+        std::string line
+            = stamp() + " " + program_invocation_short_name + "[" + std::to_string(getpid()) + "]: " + message;
         if (line.empty() || line.back() != '\n')
             line += '\n';
         // One write, so lines of concurrent processes do not interleave.

@@ -76,7 +76,7 @@ std::string printable(std::string text)
     return text;
 }
 
-}
+}  // namespace
 
 HttpResult httpGet(const std::string& url, const HttpLimits& limits)
 {
@@ -135,8 +135,8 @@ std::string displayedURL(const std::string& url)
         return printable(url);
     curl_free(password);
     char* shown = nullptr;
-    if (curl_url_set(parsed.get(), CURLUPART_PASSWORD, "***", 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_URL, &shown, 0) != CURLUE_OK)
+    if (curl_url_set(parsed.get(), CURLUPART_PASSWORD, "***", 0) != CURLUE_OK
+        || curl_url_get(parsed.get(), CURLUPART_URL, &shown, 0) != CURLUE_OK)
         return "(an address with a password)";
     const std::unique_ptr<char, CurlStringFree> owned(shown);
     return shown;

@@ -21,7 +21,7 @@ struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
 
-}
+}  // namespace
 
 std::string VersionCheck::databaseURL()
 {

@@ -20,7 +20,7 @@ std::vector<Screen*>& currentScreens()
     static std::vector<Screen*> screens;
     return screens;
 }
-}
+}  // namespace
 
 Screen* Screen::mainScreen()
 {

@@ -14,7 +14,7 @@ int pixelExtent(double length)
         return -1;
     return static_cast<int>(length);
 }
-}
+}  // namespace
 
 ScreenSaverView::ScreenSaverView() = default;
 ScreenSaverView::~ScreenSaverView() = default;

@@ -93,7 +93,7 @@ void draw_steps(int first, int last)
         }
     }
 }
-}
+}  // namespace
 
 int fizzle(int width, int height)
 {

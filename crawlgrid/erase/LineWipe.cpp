@@ -73,7 +73,6 @@ int mirrored_line_wipe(MirroredRun& state, int width, int height, int (*entries)
             return 0;
         build(state.run.lines, width, height);
     }
-    return stroke_line_run(state.run, width, height, [&](int v) {
-        stroke_mirrored_entry(v, width, height, state.flip_x, state.flip_y);
-    });
+    return stroke_line_run(state.run, width, height,
+                           [&](int v) { stroke_mirrored_entry(v, width, height, state.flip_x, state.flip_y); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <saverkit/BezierPath.h>
 #include "EraseDrawing.h"
+#include <saverkit/BezierPath.h>
 
 // The run of a straight-line wipe: a table of lines, stroked in order, at most
 // linesPerCall per frame, then one full-view fill.
@@ -24,8 +24,7 @@ void finish_line_run(LineRun& run, int width, int height);
 // Strokes the next entries of a running run through strokeEntry(value), in black at line width
 // 0.3 (the default width is put back). Returns 1 while entries remain, else finishes the run
 // and returns 0.
-template <typename StrokeEntry>
-int stroke_line_run(LineRun& run, int width, int height, StrokeEntry strokeEntry)
+template<typename StrokeEntry> int stroke_line_run(LineRun& run, int width, int height, StrokeEntry strokeEntry)
 {
     set_black();
     const double savedWidth = saverkit::BezierPath::defaultLineWidth();
@@ -62,9 +61,9 @@ int mirrored_line_wipe(MirroredRun& state, int width, int height, int (*entries)
                        void (*build)(int*, int, int));
 
 // The tables, built into `lines` (zero-filled, room for the entries stated).
-void random_lines_table(int* lines, int max);                 // max entries; draws max picks
-void venetian_table(int* lines, int max, bool reverse);       // max entries
-int triple_wipe_entries(int width, int height);               // width + height / 2
+void random_lines_table(int* lines, int max);            // max entries; draws max picks
+void venetian_table(int* lines, int max, bool reverse);  // max entries
+int triple_wipe_entries(int width, int height);          // width + height / 2
 void triple_wipe_table(int* lines, int width, int height);
-int quad_wipe_entries(int width, int height);                 // width + height
+int quad_wipe_entries(int width, int height);  // width + height
 void quad_wipe_table(int* lines, int width, int height);

@@ -12,7 +12,7 @@ using namespace saverkit;
 namespace {
 constexpr double halfStep = 0.1308996938995747;  // 7.5 degrees
 constexpr double step = 0.2617993877991494;      // 15 degrees
-}
+}  // namespace
 
 int spiral(int width, int height)
 {
@@ -41,8 +41,7 @@ int spiral(int width, int height)
     const double q1 = r / std::sin(a);
     const double m2 = -1 / std::tan(nextAngle);
     const double q2 = nextRadius / std::sin(nextAngle);
-    const Point control = float_point(center.x + (q2 - q1) / (m1 - m2),
-                                      center.y + (q1 * m2 - q2 * m1) / (m2 - m1));
+    const Point control = float_point(center.x + (q2 - q1) / (m1 - m2), center.y + (q1 * m2 - q2 * m1) / (m2 - m1));
     BezierPath path = wedge_path(center, p, next, control);
     fill_and_stroke(path);
 

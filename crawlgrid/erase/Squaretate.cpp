@@ -24,7 +24,7 @@ void draw_triangle(Point a, Point b, Point c, int width, bool flip)
     path.closePath();
     fill_and_stroke(path);
 }
-}
+}  // namespace
 
 int squaretate(int width, int height)
 {

@@ -13,7 +13,7 @@ namespace {
 constexpr double twoDegrees = 0.03490658503988659;
 constexpr double thirdTurn = 2.0943951023931953;
 constexpr double sixtyDegrees = 1.0471975511965976;
-}
+}  // namespace
 
 int three_circle_wipe(int width, int height)
 {
@@ -34,8 +34,7 @@ int three_circle_wipe(int width, int height)
     BezierPath wedges[3];
     for (int k = 0; k < 3; ++k) {
         const double b = axes[k];
-        wedges[k] = wedge_path(center, polar_point(center, radius, b + angle),
-                               polar_point(center, radius, b - angle),
+        wedges[k] = wedge_path(center, polar_point(center, radius, b + angle), polar_point(center, radius, b - angle),
                                polar_point(center, controlRadius, b));
     }
     for (BezierPath& wedge : wedges)

@@ -1,13 +1,13 @@
 #include "Arguments.h"
 #include "Commands.h"
 #include "HostError.h"
-#include <saverkit/Log.h>
 #include "daemon/Daemon.h"
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettingsWatcher.h"
 #include "daemon/ScreenSaverService.h"
 #include "daemon/XConnection.h"
 #include "run/QuitSignals.h"
+#include <saverkit/Log.h>
 
 #include <QCoreApplication>
 
@@ -22,7 +22,8 @@ int daemonCommand(Arguments& args)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         if (std::getenv("WAYLAND_DISPLAY"))
-            throw CommandFailure("idle activation needs X11, and this Wayland session has no X server (DISPLAY is not set)");
+            throw CommandFailure(
+                "idle activation needs X11, and this Wayland session has no X server (DISPLAY is not set)");
         throw CommandFailure("idle activation needs an X11 display, and DISPLAY is not set");
     }
 

@@ -22,7 +22,8 @@ QDBusMessage callDaemon(const char* interface, const char* method, const QVarian
     QDBusConnection& bus = session.connection();
     if (!bus.isConnected())
         throw CommandFailure("no session bus, so no daemon to ask (" + bus.lastError().message().toStdString() + ")");
-    QDBusMessage call = QDBusMessage::createMethodCall(BusNames::daemonService, BusNames::screenSaverPath, interface, method);
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(BusNames::daemonService, BusNames::screenSaverPath, interface, method);
     call.setArguments(arguments);
     const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
     if (reply.type() == QDBusMessage::ErrorMessage) {

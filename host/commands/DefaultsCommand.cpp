@@ -4,8 +4,8 @@
 #include "DidYouMean.h"
 #include "FirstRun.h"
 #include "HostError.h"
-#include <saverkit/ScreenSaverDefaults.h>
 #include "daemon/HostSettings.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +93,8 @@ bool parseBool(const std::string& text, bool& value)
 }
 
 // What `write` does to the store once the value has been checked.
-std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type, const std::string& text)
+std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type,
+                                                                         const std::string& text)
 {
     const std::string bad = inQuotes(text) + " is not a";
     if (type == "-string")
@@ -203,11 +204,12 @@ int defaultsCommand(Arguments& args)
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
         auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
         if (!ScreenSaverDefaults::canStoreKey(*key))
-            throw UsageError("the key " + inQuotes(*key) + " cannot be stored (UTF-8 text without empty parts between '/')");
+            throw UsageError("the key " + inQuotes(*key)
+                             + " cannot be stored (UTF-8 text without empty parts between '/')");
         if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
             throw UsageError("the value cannot be stored: it is not UTF-8 text");
-        ScreenSaverDefaults& store = module == hostStoreName ? hostStoreForWriting(*key)
-                                                             : storeForWriting(moduleBundle(module), *key);
+        ScreenSaverDefaults& store
+            = module == hostStoreName ? hostStoreForWriting(*key) : storeForWriting(moduleBundle(module), *key);
         write(store, *key);
         if (isHostStore(store))
             checkHostValue(*key, store.stringForKey(*key));

@@ -17,8 +17,8 @@ namespace {
 
 std::string geometryText(const QRect& r)
 {
-    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + (r.x() < 0 ? "" : "+") +
-           std::to_string(r.x()) + (r.y() < 0 ? "" : "+") + std::to_string(r.y());
+    return std::to_string(r.width()) + "x" + std::to_string(r.height()) + (r.x() < 0 ? "" : "+") + std::to_string(r.x())
+        + (r.y() < 0 ? "" : "+") + std::to_string(r.y());
 }
 
 // The screens the display reports and which of them `run` makes views for.
@@ -76,7 +76,8 @@ int listCommand(Arguments& args)
     bool any = false;
     for (const BundleInfo& info : bundles) {
         if (!info.problem.empty()) {
-            std::fprintf(stderr, "saverhost: skipping %s: %s\n", oneLine(info.path).c_str(), oneLine(info.problem).c_str());
+            std::fprintf(stderr, "saverhost: skipping %s: %s\n", oneLine(info.path).c_str(),
+                         oneLine(info.problem).c_str());
             continue;
         }
         if (!any)

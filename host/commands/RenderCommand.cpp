@@ -3,15 +3,15 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
-#include "render/PngWriter.h"
 #include "RandomSeed.h"
-#include "render/ProgressBar.h"
 #include "RasteriserThreads.h"
-#include "render/VideoWriter.h"
 #include "ViewImage.h"
+#include "render/PngWriter.h"
+#include "render/ProgressBar.h"
+#include "render/VideoWriter.h"
+#include "run/SessionServices.h"
 #include <saverkit/Screen.h>
 #include <saverkit/host/HostServices.h>
-#include "run/SessionServices.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,7 +4,6 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
-#include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
@@ -12,6 +11,7 @@
 #include "run/RunSession.h"
 #include "run/SessionServices.h"
 #include "run/X11ScreenSize.h"
+#include <saverkit/host/HostServices.h>
 
 #include <QApplication>
 

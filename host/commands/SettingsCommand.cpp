@@ -3,10 +3,10 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "RandomSeed.h"
-#include <saverkit/host/HostServices.h>
 #include "run/DisplayCheck.h"
 #include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
+#include <saverkit/host/HostServices.h>
 
 #include <QApplication>
 
@@ -60,8 +60,8 @@ int settingsCommand(Arguments& args)
     int selected = modules.empty() ? -1 : 0;
     if (module) {
         const BundleInfo wanted = findBundle(*module);
-        const auto found = std::find_if(modules.begin(), modules.end(),
-                                        [&](const BundleInfo& b) { return b.path == wanted.path; });
+        const auto found
+            = std::find_if(modules.begin(), modules.end(), [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
     // From here on: the window shows before its first preview is made, which can take a while.

@@ -66,7 +66,8 @@ void BlackCover::rebuild()
     if (randrEventBase_ >= 0)
         if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
             for (int i = 0; i < count; ++i)
-                reported.push_back({{}, QRect(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height),
+                reported.push_back({{},
+                                    QRect(monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height),
                                     bool(monitors[i].primary)});
             XRRFreeMonitors(monitors);
         }

@@ -9,4 +9,4 @@ inline constexpr const char* screenSaverPath = "/org/freedesktop/ScreenSaver";
 inline constexpr const char* screenSaverShortPath = "/ScreenSaver";
 inline constexpr const char* daemonService = "org.saverhost.Daemon";
 inline constexpr const char* daemonInterface = "org.saverhost.Daemon";
-}
+}  // namespace BusNames

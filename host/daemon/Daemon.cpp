@@ -120,7 +120,8 @@ unsigned Daemon::activeSeconds() const
 {
     if (!active_)
         return 0;
-    return unsigned(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - activeSince_).count());
+    return unsigned(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - activeSince_).count());
 }
 
 unsigned Daemon::idleSeconds() const
@@ -166,7 +167,8 @@ void Daemon::childEnded(bool cleanly, const std::string& how)
 
 void Daemon::scheduleTimers()
 {
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - activeSince_);
+    const auto elapsed
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - activeSince_);
     const auto schedule = [&](QTimer& timer, int seconds, bool wanted) {
         timer.stop();
         if (wanted)

@@ -27,7 +27,8 @@ bool waitForDestruction(Display* display, Window window, std::chrono::millisecon
     for (;;) {
         if (XCheckTypedWindowEvent(display, window, DestroyNotify, &event))
             return true;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd fd{ConnectionNumber(display), POLLIN, 0};

@@ -43,11 +43,12 @@ bool parseDelay(const DelayRange& range, const std::string& text, long& value)
 
 std::string delayProblem(const DelayRange& range, const std::string& text)
 {
-    return std::string(range.key) + " " + inQuotes(text) + " is not a whole number from " + std::to_string(range.minimum)
-           + " to " + std::to_string(range.maximum);
+    return std::string(range.key) + " " + inQuotes(text) + " is not a whole number from "
+        + std::to_string(range.minimum) + " to " + std::to_string(range.maximum);
 }
 
-void readDelay(const ScreenSaverDefaults& store, const DelayRange& range, int& value, std::vector<std::string>& problems)
+void readDelay(const ScreenSaverDefaults& store, const DelayRange& range, int& value,
+               std::vector<std::string>& problems)
 {
     if (!store.hasKey(range.key))
         return;

@@ -9,11 +9,11 @@ class ScreenSaverDefaults;
 
 // The host's own settings, kept in "saverhost.ini" beside the modules' stores.
 struct HostSettings {
-    int idleDelay = 600;        // seconds of idleness before the saver starts
+    int idleDelay = 600;            // seconds of idleness before the saver starts
     std::string module = "random";  // a module name, or "random" for a new pick each time
-    int blankDelay = 0;         // seconds of saver before the monitors go dark; 0 never
-    int lockDelay = -1;         // seconds of saver before lockCommand runs; -1 never
-    std::string lockCommand;    // split into words, never run through a shell
+    int blankDelay = 0;             // seconds of saver before the monitors go dark; 0 never
+    int lockDelay = -1;             // seconds of saver before lockCommand runs; -1 never
+    std::string lockCommand;        // split into words, never run through a shell
 
     bool operator==(const HostSettings&) const = default;
 };

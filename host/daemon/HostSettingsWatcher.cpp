@@ -19,8 +19,8 @@ std::string fileStamp(const std::string& path)
     if (stat(path.c_str(), &status) != 0)
         return "absent";
     return std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) + ":"
-         + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":"
-         + std::to_string(status.st_mode);
+        + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec) + ":"
+        + std::to_string(status.st_mode);
 }
 
 }  // namespace

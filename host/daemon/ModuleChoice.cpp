@@ -9,7 +9,9 @@
 
 using namespace saverkit;
 
-ModuleChoice::ModuleChoice() : generator_(std::random_device{}()) {}
+ModuleChoice::ModuleChoice() : generator_(std::random_device{}())
+{
+}
 
 std::string ModuleChoice::choose(const std::string& wanted)
 {
@@ -26,7 +28,6 @@ std::string ModuleChoice::choose(const std::string& wanted)
         return {};
     }
     if (wanted != randomModule && missingSaid_.insert(wanted).second)
-        logMessage("module %s is not installed; showing an installed one, picked at random",
-                   inQuotes(wanted).c_str());
+        logMessage("module %s is not installed; showing an installed one, picked at random", inQuotes(wanted).c_str());
     return installed[std::uniform_int_distribution<std::size_t>(0, installed.size() - 1)(generator_)];
 }

@@ -46,8 +46,8 @@ void SaverChild::start(const std::string& module)
     connect(&process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         const bool cleanly = status == QProcess::NormalExit && code == 0;
         // For a crash the code is the signal's number.
-        const std::string how = (status == QProcess::CrashExit ? "was killed by signal " : "exited with status ")
-                              + std::to_string(code);
+        const std::string how
+            = (status == QProcess::CrashExit ? "was killed by signal " : "exited with status ") + std::to_string(code);
         // Later: the process object must not be deleted inside its own signal.
         process_.release()->deleteLater();
         emit ended(cleanly, how);

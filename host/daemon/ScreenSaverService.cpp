@@ -105,8 +105,7 @@ void ScreenSaverService::clientLeft(const QString& client)
     daemon_.setInhibited(!inhibits_.empty());
 }
 
-ScreenSaverAdaptor::ScreenSaverAdaptor(ScreenSaverService* service)
-    : QDBusAbstractAdaptor(service), service_(*service)
+ScreenSaverAdaptor::ScreenSaverAdaptor(ScreenSaverService* service) : QDBusAbstractAdaptor(service), service_(*service)
 {
 }
 

@@ -42,7 +42,7 @@ std::string unusedTemporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
     return folderOf(path) + "/." + PathString::lastPathComponent(path) + "." + std::to_string(getpid()) + "."
-           + std::to_string(counter++);
+        + std::to_string(counter++);
 }
 
 }  // namespace

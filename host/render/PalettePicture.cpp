@@ -25,8 +25,7 @@ void cubePalette(const QImage& picture, std::uint8_t* indices, int stride, std::
         for (int g = 0; g < greenLevels; ++g)
             for (int b = 0; b < blueLevels; ++b)
                 palette[(r * greenLevels + g) * blueLevels + b] = opaque | levelValue(r, redLevels) << 16
-                                                                  | levelValue(g, greenLevels) << 8
-                                                                  | levelValue(b, blueLevels);
+                    | levelValue(g, greenLevels) << 8 | levelValue(b, blueLevels);
     for (int y = 0; y < picture.height(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
         std::uint8_t* out = indices + std::size_t(y) * stride;

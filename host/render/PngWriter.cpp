@@ -33,7 +33,9 @@ unsigned PngWriter::usableProcessors()
     return unsigned(std::max(1, CPU_COUNT(&set)));
 }
 
-PngWriter::PngWriter(unsigned threads) : maxWorkers_(threads > 0 ? threads : usableProcessors()) {}
+PngWriter::PngWriter(unsigned threads) : maxWorkers_(threads > 0 ? threads : usableProcessors())
+{
+}
 
 void PngWriter::startWorker()
 {

@@ -46,6 +46,6 @@ private:
     std::deque<std::shared_ptr<Job>> inFlight_;  // in the order given; the caller's thread only
     bool stopping_ = false;                      // guarded by mutex_
     unsigned maxWorkers_;
-    std::size_t maxInFlight_ = 0;                // set by the first picture's size
+    std::size_t maxInFlight_ = 0;  // set by the first picture's size
     std::vector<std::thread> workers_;
 };

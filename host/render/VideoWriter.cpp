@@ -27,8 +27,8 @@ struct VideoFormat {
     const char* encoder;
     const char* codecName;  // what the user is told
     AVPixelFormat pixels;
-    bool evenSize;  // 4:2:0 chroma needs whole pairs of pixels
-    double maxRate; // GIF counts time in hundredths of a second
+    bool evenSize;   // 4:2:0 chroma needs whole pairs of pixels
+    double maxRate;  // GIF counts time in hundredths of a second
     // Encoder and muxer options: a sharp picture at a size fit for sharing, looping forever;
     // H.264 looks 20 frames ahead instead of 40, which halves what it holds.
     const char* encoderOptions;
@@ -76,22 +76,28 @@ AVDictionary* optionsOf(const char* text)
     return options;
 }
 
-template <auto release>
-struct Releaser {
-    template <typename T>
-    void operator()(T* pointer) const { release(pointer); }
+template<auto release> struct Releaser {
+    template<typename T> void operator()(T* pointer) const { release(pointer); }
 };
-template <typename T, auto release>
-using Owned = std::unique_ptr<T, Releaser<release>>;
+template<typename T, auto release> using Owned = std::unique_ptr<T, Releaser<release>>;
 
 void releaseIo(AVIOContext* io)
 {
     av_freep(&io->buffer);
     avio_context_free(&io);
 }
-void releaseCodec(AVCodecContext* codec) { avcodec_free_context(&codec); }
-void releaseFrame(AVFrame* frame) { av_frame_free(&frame); }
-void releasePacket(AVPacket* packet) { av_packet_free(&packet); }
+void releaseCodec(AVCodecContext* codec)
+{
+    avcodec_free_context(&codec);
+}
+void releaseFrame(AVFrame* frame)
+{
+    av_frame_free(&frame);
+}
+void releasePacket(AVPacket* packet)
+{
+    av_packet_free(&packet);
+}
 
 struct OptionsFreed {
     AVDictionary*& options;
@@ -164,7 +170,8 @@ AtomicFile openedFile(const std::string& path)
 }  // namespace
 
 VideoWriter::Encoder::Encoder(std::string pathAsked, int width, int height, double framesPerSecond)
-    : format(&checkedFormat(pathAsked, width, height, framesPerSecond)), path(std::move(pathAsked)), file(openedFile(path))
+    : format(&checkedFormat(pathAsked, width, height, framesPerSecond)), path(std::move(pathAsked)),
+      file(openedFile(path))
 {
     // The libraries' own log lines would break the one-line messages: failures are ours to say.
     av_log_set_level(AV_LOG_QUIET);

@@ -27,8 +27,7 @@ int countError(Display*, XErrorEvent*)
 }
 
 // Runs `request` and waits for its reply or error; true when the server reported no error.
-template <typename Request>
-bool withoutErrors(Display* display, Request request)
+template<typename Request> bool withoutErrors(Display* display, Request request)
 {
     XSync(display, False);
     xErrors = 0;
@@ -81,8 +80,8 @@ ForeignWindow::ForeignWindow(unsigned long windowId) : id_(windowId)
     // Our pictures are 0x00RRGGBB words; windows of other visuals would need a conversion that
     // no locker has asked for.
     const Visual* visual = attributes.visual;
-    if ((attributes.depth != 24 && attributes.depth != 32) || visual->c_class != TrueColor || visual->red_mask != 0xff0000
-        || visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
+    if ((attributes.depth != 24 && attributes.depth != 32) || visual->c_class != TrueColor
+        || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff) {
         XCloseDisplay(display_);
         throw UsageError(std::string("--window-id ") + hex + ": the window's pixels are not 24-bit true colour");
     }
@@ -116,9 +115,10 @@ void ForeignWindow::present(const QImage& picture, const std::vector<PixelRect>&
     if (picture.isNull() || rectangles.empty() || gone_)
         return;
     // The image borrows the picture's pixels; XPutImage converts them to the server's byte order.
-    XImage* image = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(const_cast<uchar*>(picture.constBits())),
-                                 unsigned(picture.width()), unsigned(picture.height()), 32, int(picture.bytesPerLine()));
+    XImage* image
+        = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
+                       reinterpret_cast<char*>(const_cast<uchar*>(picture.constBits())), unsigned(picture.width()),
+                       unsigned(picture.height()), 32, int(picture.bytesPerLine()));
     if (!image)
         return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;

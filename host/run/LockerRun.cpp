@@ -4,12 +4,12 @@
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
-#include <saverkit/host/Canvas.h>
-#include <saverkit/Screen.h>
-#include <saverkit/ScreenSaverView.h>
-#include <saverkit/host/HostServices.h>
 #include "run/ForeignWindow.h"
 #include "run/QuitSignals.h"
+#include <saverkit/Screen.h>
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QCoreApplication>
 #include <QImage>

@@ -26,11 +26,9 @@ bool haveWatchdog = false;
 // A thread of its own, which nothing the main thread waits for can hold up.
 void* watch(void*)
 {
-    while (sem_wait(&quitRequested) != 0) {
-    }
+    while (sem_wait(&quitRequested) != 0) {}
     timespec grace{0, graceNanoseconds};
-    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, 0, &grace, &grace) == EINTR) {}
     _exit(0);
 }
 

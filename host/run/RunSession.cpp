@@ -16,7 +16,8 @@
 
 using namespace saverkit;
 
-RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps) : bundle_(bundle), fullScreen_(fullScreen)
+RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps)
+    : bundle_(bundle), fullScreen_(fullScreen)
 {
     if (!registerScreens())
         throw CommandFailure("the display reports no screen");
@@ -69,8 +70,8 @@ bool RunSession::registerScreens()
         const qreal ratio = s->devicePixelRatio();
         const QRect g = s->geometry();
         screens.emplace_back(screenNumber(s),
-                             makeRect(g.x() * ratio, (main.bottom() + 1 - g.bottom() - 1) * ratio,
-                                      g.width() * ratio, g.height() * ratio),
+                             makeRect(g.x() * ratio, (main.bottom() + 1 - g.bottom() - 1) * ratio, g.width() * ratio,
+                                      g.height() * ratio),
                              ratio);
     }
     HostServices::setScreens(std::move(screens));
@@ -103,8 +104,8 @@ void RunSession::showOnKeptScreens()
 {
     QScreen* main = keptScreens_.front();
     std::erase_if(outputs_, [&](const Output& o) {
-        return std::find(keptScreens_.begin(), keptScreens_.end(), o.screen) == keptScreens_.end() ||
-               o.onMainScreen != (o.screen == main);
+        return std::find(keptScreens_.begin(), keptScreens_.end(), o.screen) == keptScreens_.end()
+            || o.onMainScreen != (o.screen == main);
     });
     for (Output& output : outputs_)
         if (output.window->geometry() != output.screen->geometry())
@@ -177,8 +178,7 @@ void RunSession::addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     // its final size: on Wayland a surface must not get a frame before it is configured,
     // and a GL drawable resized between a frame's drawing and its presenting is lost.
     if (output.drawsThroughOpenGL)
-        QObject::connect(&window, &SaverWindow::exposed, &window,
-                         [driver = output.driver.get()] { driver->start(); });
+        QObject::connect(&window, &SaverWindow::exposed, &window, [driver = output.driver.get()] { driver->start(); });
     else
         output.driver->start();
     outputs_.push_back(std::move(output));

@@ -61,7 +61,8 @@ void dropCoveredScreens(const std::vector<ReportedScreen>& screens, ScreenLayout
 int chooseMain(const std::vector<ReportedScreen>& screens, const ScreenLayout& layout)
 {
     auto kept = [&](std::size_t i) { return layout.choices[i].fate == ScreenFate::View; };
-    const auto primary = std::find_if(screens.begin(), screens.end(), [](const ReportedScreen& s) { return s.primary; });
+    const auto primary
+        = std::find_if(screens.begin(), screens.end(), [](const ReportedScreen& s) { return s.primary; });
     if (primary != screens.end()) {
         const std::size_t p = std::size_t(primary - screens.begin());
         if (kept(p))

@@ -173,7 +173,7 @@ struct X11Presenter::Impl {
         }
         sawError = false;
         const bool attached = XShmAttach(display, &segment);
-        XSync(display, False);  // once per size: whether the server took the segment
+        XSync(display, False);                     // once per size: whether the server took the segment
         shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
         if (!attached || sawError) {
             shmdt(segment.shmaddr);
@@ -199,7 +199,8 @@ struct X11Presenter::Impl {
             }
             if (!putPending || LastKnownRequestProcessed(display) >= lastPut)
                 break;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             pollfd connection{ConnectionNumber(display), POLLIN, 0};
@@ -278,7 +279,9 @@ std::unique_ptr<X11Presenter> X11Presenter::create(const char* displayName, unsi
     return std::unique_ptr<X11Presenter>(new X11Presenter(std::move(impl)));
 }
 
-X11Presenter::X11Presenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+X11Presenter::X11Presenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+}
 
 X11Presenter::~X11Presenter() = default;
 

@@ -1,8 +1,8 @@
 #include "DaemonOptions.h"
 
-#include <saverkit/ScreenSaverDefaults.h>
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettings.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <QFormLayout>
 #include <QLabel>
@@ -118,5 +118,6 @@ void DaemonOptions::showDaemonState()
     else if (pid < 0)
         daemonState_->setText("A saverhost daemon runs on this display and follows these settings.");
     else
-        daemonState_->setText(QString("A saverhost daemon runs on this display (PID %1) and follows these settings.").arg(pid));
+        daemonState_->setText(
+            QString("A saverhost daemon runs on this display (PID %1) and follows these settings.").arg(pid));
 }

@@ -1,8 +1,8 @@
 #include "ModulePreview.h"
 
 #include "ViewImage.h"
-#include <saverkit/host/Canvas.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 
 using namespace saverkit;
 
@@ -24,7 +24,8 @@ QImage ModulePreview::picture() const
     QImage picture = viewImage(driver_);
     // Only a canvas picture needs copying (the next frame draws over the canvas); an OpenGL
     // view's was read out of its drawable and is the picture's own already.
-    if (!driver_.openGLSubview() && picture.constBits() == reinterpret_cast<const uchar*>(driver_.view().canvas()->row(0)))
+    if (!driver_.openGLSubview()
+        && picture.constBits() == reinterpret_cast<const uchar*>(driver_.view().canvas()->row(0)))
         return picture.copy();
     return picture;
 }

@@ -2,9 +2,9 @@
 
 #include "DaemonOptions.h"
 #include "HostError.h"
-#include "daemon/HostSettings.h"
 #include "ModulePreview.h"
 #include "PreviewArea.h"
+#include "daemon/HostSettings.h"
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/SheetPresentation.h>
 
@@ -34,7 +34,7 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     }
     // As wide as its longest name, room for a scroll bar included, so no name is ever cut.
     const int namesWidth = list_->sizeHintForColumn(0) + 2 * list_->frameWidth()
-                         + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+        + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
     list_->setMinimumWidth(namesWidth);
     list_->setMaximumWidth(std::max(220, namesWidth));
     auto* random = new QListWidgetItem("Random", list_);
@@ -134,8 +134,8 @@ void SettingsWindow::saveDaemonOptions()
 {
     const int row = list_->currentRow();
     const std::string module = row >= 0 && row < int(modules_.size()) ? modules_[std::size_t(row)].moduleName
-                             : row == int(modules_.size())            ? std::string(randomModule)
-                                                                       : daemonOptions_->module();
+        : row == int(modules_.size())                                 ? std::string(randomModule)
+                                                                      : daemonOptions_->module();
     daemonOptions_->save(module);
 }
 

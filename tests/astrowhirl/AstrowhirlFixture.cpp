@@ -1,14 +1,13 @@
 #include "AstrowhirlFixture.h"
 
+#include "TGACheck.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
-#include "TGACheck.h"
 
 using namespace saverkit;
-
 
 namespace astrotest {
 
@@ -24,10 +23,22 @@ std::vector<std::uint8_t> validTGA(std::uint8_t grey)
     return bytes;
 }
 
-int red(std::uint32_t p) { return (p >> 16) & 0xFF; }
-int green(std::uint32_t p) { return (p >> 8) & 0xFF; }
-int blue(std::uint32_t p) { return p & 0xFF; }
-bool isBlack(std::uint32_t p) { return (p & 0xFFFFFF) == 0; }
+int red(std::uint32_t p)
+{
+    return (p >> 16) & 0xFF;
+}
+int green(std::uint32_t p)
+{
+    return (p >> 8) & 0xFF;
+}
+int blue(std::uint32_t p)
+{
+    return p & 0xFF;
+}
+bool isBlack(std::uint32_t p)
+{
+    return (p & 0xFFFFFF) == 0;
+}
 
 std::uint32_t pixelAtUnits(const Picture& picture, double x, double y)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "AstrowhirlView.h"
-#include <saverkit/ScreenSaverDefaults.h>
 #include "TempDir.h"
+#include <saverkit/ScreenSaverDefaults.h>
 
 #include <gtest/gtest.h>
 

@@ -121,8 +121,9 @@ TEST_F(AstrowhirlSheet, SlidersShowTheirValuesAndSaveStoresThem)
     EXPECT_EQ(v.tilt, 45.0f);
     EXPECT_EQ(v.colorMode, 2);
     EXPECT_EQ(v.startMode, 1);
-    EXPECT_EQ(storeFile(), "[General]\ncolorMode=2\nimage=star\nmainScreenOnly=false\nstartMode=1\ntilt=45\n"
-                           "version=1.1.2\nzoom=-30\n");
+    EXPECT_EQ(storeFile(),
+              "[General]\ncolorMode=2\nimage=star\nmainScreenOnly=false\nstartMode=1\ntilt=45\n"
+              "version=1.1.2\nzoom=-30\n");
     EXPECT_FALSE(Application::sheetWidget(sheet)->isVisible());
 }
 
@@ -199,4 +200,4 @@ TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
     HostServices::setScreens({});
 }
 
-}
+}  // namespace

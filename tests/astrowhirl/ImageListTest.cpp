@@ -82,7 +82,8 @@ TEST_F(ImageListTest, SubfolderImagesAreMatchedByFileName)
     addImage("stars/star.tga");
     storeImageName("blue");
     auto view = createdView();
-    EXPECT_EQ(view->images, (std::vector<std::string>{builtInStarPath().string(), (imageFolder() / "stars/blue.tga").string()}));
+    EXPECT_EQ(view->images,
+              (std::vector<std::string>{builtInStarPath().string(), (imageFolder() / "stars/blue.tga").string()}));
     EXPECT_EQ(view->selectedImageIndex, 1);
     EXPECT_EQ(storedImageName(), "blue");
 }
@@ -94,6 +95,7 @@ TEST_F(ImageListTest, OddEntriesAreListedAsTheyAre)
     auto view = createdView();
     std::vector<std::string> listed(view->images.begin() + 1, view->images.end());
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{(imageFolder() / "my star \xC3\xBC.tga").string(),
-                                                (imageFolder() / "x.tga").string()}));
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{(imageFolder() / "my star \xC3\xBC.tga").string(),
+                                        (imageFolder() / "x.tga").string()}));
 }

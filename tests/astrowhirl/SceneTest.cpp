@@ -105,7 +105,8 @@ TEST_F(SceneTest, ScatteredFieldFollowsFromTheSeconds)
         EXPECT_EQ(bits(s.angle), bits(expected[i].angle)) << "star " << i;
         EXPECT_EQ(bits(s.dist), bits(expected[i].dist)) << "star " << i;
         EXPECT_EQ(bits(s.speed), bits(expected[i].speed)) << "star " << i;
-        EXPECT_EQ((std::array{s.r, s.g, s.b}), (std::array{expected[i].r, expected[i].g, expected[i].b})) << "star " << i;
+        EXPECT_EQ((std::array{s.r, s.g, s.b}), (std::array{expected[i].r, expected[i].g, expected[i].b}))
+            << "star " << i;
     }
 }
 

@@ -25,8 +25,24 @@ std::vector<std::uint8_t> changed(std::function<void(std::vector<std::uint8_t>&)
 // A type 3 file of the given size and depth with all its pixels.
 std::vector<std::uint8_t> greyscale(int width, int height, int bitsPerPixel)
 {
-    std::vector<std::uint8_t> bytes = {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8),
-                                       std::uint8_t(height), std::uint8_t(height >> 8), std::uint8_t(bitsPerPixel), 0};
+    std::vector<std::uint8_t> bytes = {0,
+                                       0,
+                                       3,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       std::uint8_t(width),
+                                       std::uint8_t(width >> 8),
+                                       std::uint8_t(height),
+                                       std::uint8_t(height >> 8),
+                                       std::uint8_t(bitsPerPixel),
+                                       0};
     bytes.resize(18 + std::size_t(width) * height * (bitsPerPixel / 8), 128);
     return bytes;
 }

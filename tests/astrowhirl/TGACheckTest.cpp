@@ -1,6 +1,6 @@
+#include "TGACheck.h"
 #include "AstrowhirlFixture.h"
 #include "TGACases.h"
-#include "TGACheck.h"
 
 #include <gtest/gtest.h>
 

@@ -52,14 +52,10 @@ TEST_F(Automaton, AntsAtTheEdgesStopOrWrap)
         int x2, y2, direction2;
     };
     const Case cases[] = {
-        {false, 3, 4, 0, true, true, 4, 4, 1},
-        {false, 0, 10, 0, false, false, -1, 10, 3},
-        {true, 0, 10, 0, false, true, 203, 10, 3},
-        {false, 203, 10, 0, true, false, 204, 10, 1},
-        {true, 203, 10, 0, true, true, 0, 10, 1},
-        {false, 10, 0, 1, true, false, 10, -1, 2},
-        {true, 10, 0, 1, true, true, 10, 152, 2},
-        {false, 10, 152, 3, true, false, 10, 153, 0},
+        {false, 3, 4, 0, true, true, 4, 4, 1},     {false, 0, 10, 0, false, false, -1, 10, 3},
+        {true, 0, 10, 0, false, true, 203, 10, 3}, {false, 203, 10, 0, true, false, 204, 10, 1},
+        {true, 203, 10, 0, true, true, 0, 10, 1},  {false, 10, 0, 1, true, false, 10, -1, 2},
+        {true, 10, 0, 1, true, true, 10, 152, 2},  {false, 10, 152, 3, true, false, 10, 153, 0},
         {true, 10, 152, 3, true, true, 10, 0, 0},
     };
     for (const Case& c : cases) {
@@ -178,8 +174,8 @@ TEST_F(Automaton, SeedingDrawsInTheStatedOrder)
         view.initCrawlgrid();
 
         srandom(1234);
-        unit_random();  // saturation
-        unit_random();  // brightness
+        unit_random();    // saturation
+        unit_random();    // brightness
         random_pick(50);  // rotation
         for (int i = 0; i < 3; ++i) {
             const Ant& ant = view.ants[i];

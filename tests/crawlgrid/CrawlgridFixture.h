@@ -2,11 +2,11 @@
 
 #include "Crawlgrid.h"
 
-#include <saverkit/host/Canvas.h>
+#include "TempDir.h"
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,10 @@ protected:
         saverkit::TestHooks::resetAllDefaults();
     }
 
-    static saverkit::ScreenSaverDefaults* store() { return saverkit::ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid"); }
+    static saverkit::ScreenSaverDefaults* store()
+    {
+        return saverkit::ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
+    }
 
     // A store that already holds this version's stamp, so views read what the test stores.
     static void stampStore() { store()->setObject(Crawlgrid::version, "version"); }

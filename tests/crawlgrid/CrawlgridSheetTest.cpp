@@ -3,9 +3,9 @@
 #include "LocalHttpServer.h"
 #include "TestName.h"
 
-#include <saverkit/host/Canvas.h>
 #include "Crawlgrid.h"
 #include <saverkit/VersionCheck.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
@@ -230,25 +230,23 @@ TEST_P(CrawlgridSheetTyping, StoresWhatTheFieldReads)
     type(sheet, GetParam().field, GetParam().typed);
     click(sheet, "saveButton");
     EXPECT_NE(storeFile("crawlgrid").find(std::string("\n") + GetParam().stored + "\n"), std::string::npos)
-        << GetParam().field << " typed " << GetParam().typed << "\n" << storeFile("crawlgrid");
+        << GetParam().field << " typed " << GetParam().typed << "\n"
+        << storeFile("crawlgrid");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, CrawlgridSheetTyping,
-                         testing::Values(Typed{"IBantSizeField", "abc", "antSize=1"},
-                                         Typed{"IBantSizeField", "12px", "antSize=12"},
-                                         Typed{"IBantSizeField", "-4", "antSize=1"},
-                                         Typed{"IBantNumberField", "many", "antNumber=1"},
-                                         Typed{"IBcolorNumber", "lots", "colorNumber=1"},
-                                         Typed{"IBcolorNumber", "1000", "colorNumber=256"},
-                                         Typed{"IBforceDelayField", "soon", "forceDelay=0"},
-                                         Typed{"IBforceDelayField", "0", "forceDelay=0"},
-                                         Typed{"IBforceDelayField", "-2", "forceDelay=-120"},
-                                         Typed{"IBforceDelayField", "99999999999", "forceDelay=2147483647"},
-                                         Typed{"IBfreezeDelayField", "later", "freezeDelay=0"},
-                                         Typed{"IBfreezeDelayField", "-5", "freezeDelay=-5"}),
-                         [](const testing::TestParamInfo<Typed>& info) {
-                             return testNameFrom(std::string(info.param.field) + " " + info.param.typed);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, CrawlgridSheetTyping,
+    testing::Values(Typed{"IBantSizeField", "abc", "antSize=1"}, Typed{"IBantSizeField", "12px", "antSize=12"},
+                    Typed{"IBantSizeField", "-4", "antSize=1"}, Typed{"IBantNumberField", "many", "antNumber=1"},
+                    Typed{"IBcolorNumber", "lots", "colorNumber=1"}, Typed{"IBcolorNumber", "1000", "colorNumber=256"},
+                    Typed{"IBforceDelayField", "soon", "forceDelay=0"}, Typed{"IBforceDelayField", "0", "forceDelay=0"},
+                    Typed{"IBforceDelayField", "-2", "forceDelay=-120"},
+                    Typed{"IBforceDelayField", "99999999999", "forceDelay=2147483647"},
+                    Typed{"IBfreezeDelayField", "later", "freezeDelay=0"},
+                    Typed{"IBfreezeDelayField", "-5", "freezeDelay=-5"}),
+    [](const testing::TestParamInfo<Typed>& info) {
+        return testNameFrom(std::string(info.param.field) + " " + info.param.typed);
+    });
 
 TEST_F(CrawlgridSheet, CancelChangesNothingAndTheNextOpeningShowsTheOldValues)
 {
@@ -272,8 +270,9 @@ TEST_F(CrawlgridSheet, CancelChangesNothingAndTheNextOpeningShowsTheOldValues)
 
 TEST_F(CrawlgridSheet, VersionCheckShowsItsMessageUntilTheSheetIsOpenedAgain)
 {
-    LocalHttpServer server(LocalHttpServer::document(
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>crawlgrid</key><string>1.0.2</string></dict></plist>"));
+    LocalHttpServer server(
+        LocalHttpServer::document("<?xml version=\"1.0\"?><plist "
+                                  "version=\"1.0\"><dict><key>crawlgrid</key><string>1.0.2</string></dict></plist>"));
     setenv("SAVERHOST_VERSION_URL", server.url().c_str(), 1);
     firstRunView();
     Window* sheet = openSheet();
@@ -284,4 +283,4 @@ TEST_F(CrawlgridSheet, VersionCheckShowsItsMessageUntilTheSheetIsOpenedAgain)
     unsetenv("SAVERHOST_VERSION_URL");
 }
 
-}
+}  // namespace

@@ -178,4 +178,4 @@ TEST_F(EraseDriver, ViewResizedDuringTheRunStillEndsBlack)
     }
 }
 
-}
+}  // namespace

@@ -72,4 +72,4 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
         view->stopAnimation();
 }
 
-}
+}  // namespace

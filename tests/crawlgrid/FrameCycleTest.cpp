@@ -46,12 +46,8 @@ TEST_F(FrameCycle, GridIsCentredWithTheSparePixelsRightAndTop)
         int columns, rows, offsetX, offsetY;
     };
     const Case cases[] = {
-        {1024, 768, 5, 204, 153, 2, 1},
-        {1024, 768, 1, 1024, 768, 0, 0},
-        {4000, 3000, 7, 571, 428, 1, 2},
-        {1, 1, 1, 1, 1, 0, 0},
-        {2, 3, 5, 0, 0, 1, 1},
-        {2, 3, 2, 1, 1, 0, 0},
+        {1024, 768, 5, 204, 153, 2, 1}, {1024, 768, 1, 1024, 768, 0, 0}, {4000, 3000, 7, 571, 428, 1, 2},
+        {1, 1, 1, 1, 1, 0, 0},          {2, 3, 5, 0, 0, 1, 1},           {2, 3, 2, 1, 1, 0, 0},
     };
     for (const Case& c : cases) {
         storeSettings(c.antSize, 1, true);
@@ -116,8 +112,8 @@ TEST_F(FrameCycle, ShortAndNegativeTimes)
         int runFramesAtSeedTime;  // frames at the seeding second before the run has ended
     };
     const Case cases[] = {
-        {0, 0, 3},   // runs until the second changes; the erase starts on the next frame
-        {-1, -4, 0}, // ends right after its first step
+        {0, 0, 3},    // runs until the second changes; the erase starts on the next frame
+        {-1, -4, 0},  // ends right after its first step
         {INT_MAX, 0, 3},
     };
     for (const Case& c : cases) {
@@ -252,14 +248,14 @@ TEST_F(FrameCycle, EdgeSettingsAndViewSizesRunSafely)
         bool hasColony;
     };
     const Case cases[] = {
-        {64, 48, 0, 3, 256, 0, true},      {64, 48, -3, 3, 256, 1, true},
-        {64, 48, 1, 3, 0, 2, true},        {64, 48, 65, 3, 1, 3, false},
-        {64, 48, 48, 3, 257, 0, true},     {64, 48, 4, 0, 1000, 1, true},
-        {64, 48, 4, 1, 2, 1, true},        {64, 48, 4, 3, 1, 7, true},
-        {64, 48, 4, 3, 16, -1, true},      {1, 1, 1, 3, 256, 0, true},
-        {1, 1, 4, 3, 256, 0, false},       {2, 3, 1, 5, 256, 1, true},
-        {2, 3, 3, 5, 256, 1, false},       {4000, 3000, 1, 10, 256, 0, true},
-        {4000, 3000, 6, 10, 3, 1, true},   {4000, 3000, 2147483647, 1, 256, 0, false},
+        {64, 48, 0, 3, 256, 0, true},    {64, 48, -3, 3, 256, 1, true},
+        {64, 48, 1, 3, 0, 2, true},      {64, 48, 65, 3, 1, 3, false},
+        {64, 48, 48, 3, 257, 0, true},   {64, 48, 4, 0, 1000, 1, true},
+        {64, 48, 4, 1, 2, 1, true},      {64, 48, 4, 3, 1, 7, true},
+        {64, 48, 4, 3, 16, -1, true},    {1, 1, 1, 3, 256, 0, true},
+        {1, 1, 4, 3, 256, 0, false},     {2, 3, 1, 5, 256, 1, true},
+        {2, 3, 3, 5, 256, 1, false},     {4000, 3000, 1, 10, 256, 0, true},
+        {4000, 3000, 6, 10, 3, 1, true}, {4000, 3000, 2147483647, 1, 256, 0, false},
     };
     for (const Case& c : cases) {
         for (bool torus : {false, true}) {
@@ -274,10 +270,9 @@ TEST_F(FrameCycle, EdgeSettingsAndViewSizesRunSafely)
             Crawlgrid& view = makeView(c.width, c.height);
             for (int i = 0; i < 20 && !view.isErasing; ++i)
                 view.animateOneFrame();
-            const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " size " +
-                                     std::to_string(c.antSize) + " ants " + std::to_string(c.antNumber) +
-                                     " colours " + std::to_string(c.colorNumber) + " mode " +
-                                     std::to_string(c.colorMode) + (torus ? " torus" : "");
+            const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " size "
+                + std::to_string(c.antSize) + " ants " + std::to_string(c.antNumber) + " colours "
+                + std::to_string(c.colorNumber) + " mode " + std::to_string(c.colorMode) + (torus ? " torus" : "");
             EXPECT_EQ(view.isInited || view.isErasing, c.hasColony) << what;
             EXPECT_GE(view.ncolors, 0) << what;
             EXPECT_LE(view.ncolors, 256) << what;

@@ -46,7 +46,8 @@ TEST_F(BundleLookupTest, CrawlgridLoadsItsSheetFromItsBundle)
 TEST_F(BundleLookupTest, AstrowhirlFindsItsStarAndTheImageFolderBesideItsBundle)
 {
     fs::create_directories(savers.path() / "AstrowhirlImages");
-    fs::copy_file(savers.path() / "Astrowhirl.saver/Resources/star.tga", savers.path() / "AstrowhirlImages/another.tga");
+    fs::copy_file(savers.path() / "Astrowhirl.saver/Resources/star.tga",
+                  savers.path() / "AstrowhirlImages/another.tga");
     ScreenSaverDefaults* store = ScreenSaverDefaults::defaultsForModuleWithName("astrowhirl");
     store->setObject("1.1.2", "version");
     store->setObject("another", "image");

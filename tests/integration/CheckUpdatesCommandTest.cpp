@@ -13,9 +13,9 @@ namespace {
 // `environment` ("NAME=value ...") added.
 ProcessResult saverhost(const std::string& words, const std::string& url, const std::string& environment = "")
 {
-    return runShell("env -u SSL_CERT_FILE -u SSL_CERT_DIR " + environment + " SAVERHOST_VERSION_URL=" + shellQuoted(url) +
-                    " SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLE_BUILD_DIR) + " " + shellQuoted(SAVERHOST_BINARY) +
-                    " " + words);
+    return runShell("env -u SSL_CERT_FILE -u SSL_CERT_DIR " + environment + " SAVERHOST_VERSION_URL=" + shellQuoted(url)
+                    + " SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLE_BUILD_DIR) + " " + shellQuoted(SAVERHOST_BINARY)
+                    + " " + words);
 }
 
 ProcessResult checkUpdates(const std::string& module, const std::string& url, const std::string& environment = "")
@@ -30,8 +30,8 @@ std::string triedLine(const std::string& url)
 
 std::string database(const char* crawlgrid)
 {
-    return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>crawlgrid</key><string>") +
-           crawlgrid + "</string></dict></plist>";
+    return std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>crawlgrid</key><string>") + crawlgrid
+        + "</string></dict></plist>";
 }
 
 TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
@@ -49,7 +49,8 @@ TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
         EXPECT_EQ(run.out, "New version available !!\n");
         EXPECT_EQ(run.status, 3);
     }
-    const std::string closed = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist";
+    const std::string closed
+        = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist";
     const ProcessResult refused = checkUpdates("astrowhirl", closed);
     EXPECT_EQ(refused.out, "Couldn't connect to version database, sorry\n");
     EXPECT_EQ(refused.status, 1);
@@ -63,9 +64,10 @@ TEST(CheckUpdatesCommand, SaysWhyAnHttpsDatabaseIsNotTrusted)
     const TestCertificates certificates;
     const LocalHttpsServer server = LocalHttpsServer::document(
         certificates.certificate("trusted"), certificates.key(),
-        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>astrowhirl</key><string>1.1.2</string></dict></plist>");
-    const ProcessResult trusted =
-        checkUpdates("astrowhirl", server.url(), "SSL_CERT_FILE=" + shellQuoted(certificates.authority()));
+        "<?xml version=\"1.0\"?><plist "
+        "version=\"1.0\"><dict><key>astrowhirl</key><string>1.1.2</string></dict></plist>");
+    const ProcessResult trusted
+        = checkUpdates("astrowhirl", server.url(), "SSL_CERT_FILE=" + shellQuoted(certificates.authority()));
     EXPECT_EQ(trusted.out, "You're up-to-date\n") << trusted.err;
     EXPECT_EQ(trusted.status, 0);
 
@@ -80,12 +82,12 @@ TEST(CheckUpdatesCommand, SaysWhyAnHttpsDatabaseIsNotTrusted)
 
 TEST(SettingsCommands, UnknownModuleIsBadInput)
 {
-    for (const char* words : {"check-updates nosuchsaver", "settings nosuchsaver", "check-updates",
-                              "settings crawlgrid astrowhirl"}) {
+    for (const char* words :
+         {"check-updates nosuchsaver", "settings nosuchsaver", "check-updates", "settings crawlgrid astrowhirl"}) {
         const ProcessResult run = saverhost(words, "http://127.0.0.1:1/saversVersions.plist");
         EXPECT_EQ(run.status, 2) << words;
         EXPECT_NE(run.err.find("saverhost: "), std::string::npos) << words << ": " << run.err;
     }
 }
 
-}
+}  // namespace

@@ -13,8 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct BadInput {
-    std::vector<std::string> args;  // "OUT" stands for the output folder
-    std::string message;            // part of the line on stderr
+    std::vector<std::string> args;                        // "OUT" stands for the output folder
+    std::string message;                                  // part of the line on stderr
     std::map<std::string, std::string> environment = {};  // set for the process (empty: unset)
 };
 
@@ -74,10 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"render", "fixture", "--out", "FILE"}, "is not a folder"},
         BadInput{{"render", "fixture", "--out", "/proc"}, "is not writable"},
         BadInput{{"render", "fixture", "--video", "OUT/v.avi"}, "unknown video format"},
-        BadInput{{"render", "fixture", "--video", "OUT/v.webm", "--size", "63x48"}, "VP9 needs an even width and height"},
-        BadInput{{"render", "fixture", "--video", "OUT/v.mp4", "--size", "64x47"}, "H.264 needs an even width and height"},
-        BadInput{{"render", "fixture", "--video", "OUT/v.gif", "--fps", "120"}, "GIF shows at most 100 frames a second"},
-        BadInput{{"render", "fixture", "--video", "/nonexistent/v.gif"}, "cannot be written: No such file or directory"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.webm", "--size", "63x48"},
+                 "VP9 needs an even width and height"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.mp4", "--size", "64x47"},
+                 "H.264 needs an even width and height"},
+        BadInput{{"render", "fixture", "--video", "OUT/v.gif", "--fps", "120"},
+                 "GIF shows at most 100 frames a second"},
+        BadInput{{"render", "fixture", "--video", "/nonexistent/v.gif"},
+                 "cannot be written: No such file or directory"},
         BadInput{{"render", "fixture", "--video", "/proc/v.apng"}, "cannot be written"},
         BadInput{{"render", "fixture", "--video"}, "--video needs a value"},
         BadInput{{"run", "nosuchsaver", "--window"}, "unknown module \"nosuchsaver\""},
@@ -87,12 +91,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"run", "fixture", "--fps", "-30"}, "--fps -30 is out of range"},
         // Displays that are not there: one line, never the toolkit's abort.
         BadInput{{"run", "fixture", "--window"}, "no display to run on", {{"DISPLAY", ""}}},
-        BadInput{{"run", "fixture", "--window"}, "no display to run on",
+        BadInput{{"run", "fixture", "--window"},
+                 "no display to run on",
                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
-        BadInput{{"run", "fixture", "--window"}, "Wayland display wayland-stale does not answer",
+        BadInput{{"run", "fixture", "--window"},
+                 "Wayland display wayland-stale does not answer",
                  {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "wayland-stale"}}},
         // A locker's window is drawn on our own X connection, whatever the toolkit's platform.
-        BadInput{{"run", "fixture", "--window-id", "0x7ffffff"}, "there is no such window",
+        BadInput{{"run", "fixture", "--window-id", "0x7ffffff"},
+                 "there is no such window",
                  {{"QT_QPA_PLATFORM", "offscreen"}}},
         BadInput{{"defaults", "frobnicate", "fixture"}, "unknown defaults action"},
         BadInput{{"defaults", "write", "nosuchsaver", "key", "value"}, "unknown module \"nosuchsaver\""},
@@ -107,14 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"defaults", "write", "fixture", "key", "two", "words"}, "unexpected argument \"words\""},
         BadInput{{"defaults", "read", "fixture", "key", "more"}, "unexpected argument \"more\""},
         // A likely typing mistake is named; values outside their range and repeated options are refused.
-        BadInput{{"rnu", "fixture"}, "unknown command \"rnu\"; did you mean \"run\"? (saverhost help lists the commands)"},
+        BadInput{{"rnu", "fixture"},
+                 "unknown command \"rnu\"; did you mean \"run\"? (saverhost help lists the commands)"},
         BadInput{{"help", "rnu"}, "unknown command \"rnu\"; did you mean \"run\"?"},
         BadInput{{"run", "fixtrue", "--window"}, "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
         BadInput{{"run", "fixture", "--windw"},
                  "unknown option --windw; did you mean \"--window\"? (saverhost run --help lists the options)"},
         BadInput{{"--windw"}, "unknown option --windw (saverhost --help lists the options)"},
         BadInput{{"render", "fixture", "--out", "OUT", "--every", "0"}, "--every 0 is out of range"},
-        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "1e-300"}, "--fps 1e-300 is out of range (0.1 to 1000)"},
+        BadInput{{"render", "fixture", "--out", "OUT", "--fps", "1e-300"},
+                 "--fps 1e-300 is out of range (0.1 to 1000)"},
         BadInput{{"render", "fixture", "--out", "OUT", "--fps", "0.09"}, "--fps 0.09 is out of range"},
         BadInput{{"run", "fixture", "--fps", "1e999"}, "--fps 1e999 is out of range"},
         BadInput{{"render", "fixture", "--out", "OUT", "--fps", "2", "--fps=3"}, "--fps given twice"},
@@ -134,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys and values that would not read back as given.
         BadInput{{"defaults", "write", "fixture", "caf\xe9", "value"}, "cannot be stored"},
         BadInput{{"defaults", "write", "fixture", "a//b", "value"}, "cannot be stored"},
-        BadInput{{"defaults", "write", "fixture", "key", "\xff\xfe"}, "the value cannot be stored: it is not UTF-8 text"},
+        BadInput{{"defaults", "write", "fixture", "key", "\xff\xfe"},
+                 "the value cannot be stored: it is not UTF-8 text"},
         BadInput{{"defaults", "write", "fixture", "key", "-string", "caf\xe9"}, "it is not UTF-8 text"}),
     [](const testing::TestParamInfo<BadInput>& info) {
         std::string name = std::to_string(info.index);
@@ -174,13 +184,14 @@ TEST_P(BrokenBundles, AreRefusedInOneLine)
 
     TempDir config;
     HostProcess host(savers.str());
-    expectOneErrorLine(host.run({"render", "fixture", "--out", out.str(), "--config-dir", config.str()}), broken.message);
+    expectOneErrorLine(host.run({"render", "fixture", "--out", out.str(), "--config-dir", config.str()}),
+                       broken.message);
     EXPECT_TRUE(out.entries().empty());
     EXPECT_TRUE(config.entries().empty());
 }
 
-const std::string goodManifest =
-    "[Bundle]\nPrincipalClass=FixtureSaver\nModuleName=fixture\nVersion=0.1\nLibrary=libFixtureSaver.so\n";
+const std::string goodManifest
+    = "[Bundle]\nPrincipalClass=FixtureSaver\nModuleName=fixture\nVersion=0.1\nLibrary=libFixtureSaver.so\n";
 
 std::string manifestWith(const std::string& from, const std::string& to)
 {
@@ -194,15 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BrokenBundle{"NoManifest", "", "fixture", "no manifest.ini"},
         BrokenBundle{"ManifestAFifo", "FIFO", "fixture", "no manifest.ini"},
-        BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture", "has no Library"},
+        BrokenBundle{"ManifestWithoutLibrary", manifestWith("Library=libFixtureSaver.so\n", ""), "fixture",
+                     "has no Library"},
         BrokenBundle{"ManifestOfAnotherFormat", "PrincipalClass=FixtureSaver\n", "fixture", "has no PrincipalClass"},
         BrokenBundle{"ManifestNotUtf8", manifestWith("Version=0.1", "Version=0.1\xe9"), "fixture",
                      "is not a valid manifest: it is not UTF-8 INI text"},
         BrokenBundle{"ManifestLineWithoutEquals", manifestWith("Version=0.1", "Version 0.1"), "fixture",
                      "is not a valid manifest"},
         BrokenBundle{"LibraryMissing", goodManifest, "", "libFixtureSaver.so is missing"},
-        BrokenBundle{"LibraryOutsideBundle", manifestWith("Library=libFixtureSaver.so", "Library=../libFixtureSaver.so"),
-                     "fixture", "Library must be a file name inside the bundle"},
+        BrokenBundle{"LibraryOutsideBundle",
+                     manifestWith("Library=libFixtureSaver.so", "Library=../libFixtureSaver.so"), "fixture",
+                     "Library must be a file name inside the bundle"},
         BrokenBundle{"ModuleNameAPath", manifestWith("ModuleName=fixture", "ModuleName=../fixture"), "fixture",
                      "is not a plain name"},
         BrokenBundle{"LibraryNotALibrary", goodManifest, "garbage", "cannot load"},
@@ -316,8 +329,8 @@ TEST(CommonOptions, HelpCommandListsEveryCommandOrOneWithItsDefaults)
     const ProcessResult run = host.run({"help", "run"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, host.run({"run", "--help"}).out);
-    for (const char* line : {"usage of saverhost run:", "--fps N ", "0.1 to 1000 (default 30)", "--window-id ID",
-                             "--config-dir DIR"})
+    for (const char* line :
+         {"usage of saverhost run:", "--fps N ", "0.1 to 1000 (default 30)", "--window-id ID", "--config-dir DIR"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line << " in:\n" << run.out;
     EXPECT_NE(host.run({"help", "list"}).out.find("\noptions:\n  --verbose "), std::string::npos);
     const ProcessResult render = host.run({"help", "render"});

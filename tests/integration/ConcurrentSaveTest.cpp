@@ -17,7 +17,7 @@ TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
     constexpr int writers = 16;
     TempDir scratch;
     const std::string host = "SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY)
-                           + " --config-dir " + shellQuoted((scratch.path() / "config").string());
+        + " --config-dir " + shellQuoted((scratch.path() / "config").string());
     // A bare `wait` ends with status 0 whatever the writers did: each writer is waited for by
     // its process id, and the script fails when any of them did.
     std::string script = "failed=0\n";
@@ -25,8 +25,8 @@ TEST(ConcurrentSaveTest, SimultaneousWritesLeaveOneWholeFile)
         script += "writers=\n";
         for (int i = 0; i < writers; ++i) {
             const std::string n = std::to_string(i);
-            script += "{ " + host + " defaults write fixture shared value-" + n + " && " + host +
-                      " defaults write fixture own" + n + " -int " + n + "; } &\nwriters=\"$writers $!\"\n";
+            script += "{ " + host + " defaults write fixture shared value-" + n + " && " + host
+                + " defaults write fixture own" + n + " -int " + n + "; } &\nwriters=\"$writers $!\"\n";
         }
         script += "for writer in $writers; do wait \"$writer\" || failed=1; done\n";
     }

@@ -150,11 +150,11 @@ protected:
 
     static ProcessResult gdbus(const std::string& method, const std::string& arguments = "")
     {
-        return runShell("gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver "
-                        "--method org.freedesktop.ScreenSaver."
-                        + method + " " + arguments);
+        return runShell(
+            "gdbus call --session --dest org.freedesktop.ScreenSaver --object-path /org/freedesktop/ScreenSaver "
+            "--method org.freedesktop.ScreenSaver."
+            + method + " " + arguments);
     }
-
 
     const int width, height;
     Display* display = nullptr;
@@ -191,7 +191,8 @@ TEST_F(DaemonOnDisplay, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLe
     const auto inhibits = [&] {
         const std::string out = saverhost({"status"}).out;
         int count = 0;
-        for (std::size_t at = 0; (at = out.find("\ninhibited by movie-player: playing a film\n", at)) != std::string::npos; ++at)
+        for (std::size_t at = 0;
+             (at = out.find("\ninhibited by movie-player: playing a film\n", at)) != std::string::npos; ++at)
             ++count;
         return count;
     };
@@ -220,13 +221,13 @@ TEST_F(DaemonOnDisplay, AnInhibitWhoseClientLeftBeforeItWasAnsweredIsReleased)
     // A player that asks and crashes at once: held still, the daemon meets the request only
     // once the client has left the bus.
     daemon.signal(SIGSTOP);
-    const ProcessResult client = runShell(
-        "/usr/bin/python3 -c \"import os\nfrom gi.repository import Gio, GLib\n"
-        "bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)\n"
-        "call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver', "
-        "'org.freedesktop.ScreenSaver', 'Inhibit')\n"
-        "call.set_body(GLib.Variant('(ss)', ('movie-player', 'crashed')))\n"
-        "bus.send_message(call, Gio.DBusSendMessageFlags.NONE)\nbus.flush_sync(None)\nos._exit(0)\n\"");
+    const ProcessResult client
+        = runShell("/usr/bin/python3 -c \"import os\nfrom gi.repository import Gio, GLib\n"
+                   "bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)\n"
+                   "call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver', "
+                   "'org.freedesktop.ScreenSaver', 'Inhibit')\n"
+                   "call.set_body(GLib.Variant('(ss)', ('movie-player', 'crashed')))\n"
+                   "bus.send_message(call, Gio.DBusSendMessageFlags.NONE)\nbus.flush_sync(None)\nos._exit(0)\n\"");
     daemon.signal(SIGCONT);
     ASSERT_EQ(client.status, 0) << client.err;
     EXPECT_TRUE(eventually([&] { return saverhost({"status"}).out.find("inhibited by") == std::string::npos; }, 3s))
@@ -308,8 +309,9 @@ TEST_F(DaemonOnDisplay, ASecondDaemonIsRefusedUnlessItReplacesTheFirst)
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
     const ProcessResult second = saverhost({"daemon"});
     EXPECT_EQ(second.status, 2);
-    EXPECT_EQ(second.err, "saverhost: a daemon already runs on display " + std::string(std::getenv("DISPLAY"))
-                              + " (PID " + std::to_string(first.pid()) + "); --replace takes over\n");
+    EXPECT_EQ(second.err,
+              "saverhost: a daemon already runs on display " + std::string(std::getenv("DISPLAY")) + " (PID "
+                  + std::to_string(first.pid()) + "); --replace takes over\n");
 
     HostProcess replacing;
     startDaemon("idleDelay=600\n", replacing, {"--replace"});
@@ -334,8 +336,9 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
     const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
     EXPECT_EQ(typo.status, 2);
-    EXPECT_EQ(typo.err, "saverhost: saverhost has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
-                        "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
+    EXPECT_EQ(typo.err,
+              "saverhost: saverhost has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
+              "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
     const ProcessResult result = stop(daemon);
@@ -428,9 +431,13 @@ TEST_F(DaemonOnDisplay, WithTheNameTakenOrNoBusItSaysSoAndStillWorks)
                         "'RequestName', GLib.Variant('(su)', ('org.freedesktop.ScreenSaver', 4)), None, 0, -1, None)\n"
                         "print('owned', flush=True)\ntime.sleep(120)\n"},
                        currentEnvironment());
-    ASSERT_TRUE(eventually([] { return runShell("gdbus call --session --dest org.freedesktop.DBus --object-path "
-                                                "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "
-                                                "org.freedesktop.ScreenSaver").out == "(true,)\n"; }));
+    ASSERT_TRUE(eventually([] {
+        return runShell("gdbus call --session --dest org.freedesktop.DBus --object-path "
+                        "/org/freedesktop/DBus --method org.freedesktop.DBus.NameHasOwner "
+                        "org.freedesktop.ScreenSaver")
+                   .out
+            == "(true,)\n";
+    }));
     HostProcess daemon;
     startDaemon("idleDelay=600\n", daemon);
     EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
@@ -482,8 +489,9 @@ protected:
                 XWindowAttributes a{};
                 if (XFetchName(display, children[i], &name) && std::string(name) == "saverhost: cover"
                     && XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
-                    found.emplace_back(a.x, std::to_string(a.width) + "x" + std::to_string(a.height) + "+"
-                                                + std::to_string(a.x) + "+" + std::to_string(a.y));
+                    found.emplace_back(a.x,
+                                       std::to_string(a.width) + "x" + std::to_string(a.height) + "+"
+                                           + std::to_string(a.x) + "+" + std::to_string(a.y));
                 if (name)
                     XFree(name);
             }
@@ -507,8 +515,10 @@ TEST_F(DaemonOnTwoMonitors, EveryMonitorIsCoveredAndAMonitorChangedWhileUpIsFoll
     EXPECT_TRUE(eventually([&] { return screen().white == 0; }));
 
     ASSERT_EQ(runShell("xrandr --delmonitor RIGHT && xrandr --setmonitor RIGHT 200/53x240/63+320+0 none").status, 0);
-    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "200x240+320+0"}; }))
-        << coverWindows().size() << " windows";
+    EXPECT_TRUE(eventually([&] {
+        return coverWindows() == Areas{"320x240+0+0", "200x240+320+0"};
+    })) << coverWindows().size()
+        << " windows";
     stop(daemon);
     EXPECT_TRUE(coverWindows().empty());
 }
@@ -525,8 +535,10 @@ TEST_F(DaemonOnTwoMonitors, AMonitorSpanningTheOthersLaysNoBlackOverTheirViews)
     // A monitor plugged in while the saver is up, which the left half covers.
     ASSERT_EQ(runShell("xrandr --setmonitor SMALL 100/26x100/26+0+0 none").status, 0);
     using Areas = std::vector<std::string>;
-    EXPECT_TRUE(eventually([&] { return coverWindows() == Areas{"320x240+0+0", "320x240+320+0"}; }))
-        << coverWindows().size() << " windows";
+    EXPECT_TRUE(eventually([&] {
+        return coverWindows() == Areas{"320x240+0+0", "320x240+320+0"};
+    })) << coverWindows().size()
+        << " windows";
     EXPECT_TRUE(throughout([&] { return screen().red == 32; }, 1500ms)) << "a half went black: " << screen().red;
     stop(daemon);
 }
@@ -545,12 +557,14 @@ TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
         daemon.setEnvironment("DISPLAY", server.display());
         daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
         daemon.start({"--config-dir", config.str(), "daemon"});
-        ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); })) << "no saver child started";
+        ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); }))
+            << "no saver child started";
         std::this_thread::sleep_for(500ms);
     }
     const ProcessResult result = daemon.finish(5000);
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("saverhost: the X11 display went away; the daemon ends\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("saverhost: the X11 display went away; the daemon ends\n"), std::string::npos)
+        << result.err;
     for (pid_t child : children)
         EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver child " << child << " is left";
 }

@@ -69,7 +69,8 @@ TEST_F(Defaults, ReadOfAnEmptyStoreSaysThereAreNoSettingsYet)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "saverhost: fixture has no settings yet (its first run writes them)\n");
     // The daemon's store has no first run: the daemon goes on its defaults.
-    EXPECT_EQ(defaults({"read", "saverhost"}).err, "saverhost: saverhost has no settings yet (the daemon uses its defaults)\n");
+    EXPECT_EQ(defaults({"read", "saverhost"}).err,
+              "saverhost: saverhost has no settings yet (the daemon uses its defaults)\n");
     const ProcessResult unset = defaults({"read", "saverhost", "idleDelay"});
     EXPECT_EQ(unset.status, 1);
     EXPECT_EQ(unset.err, "saverhost: saverhost has no idleDelay stored (the daemon uses its default)\n");
@@ -116,8 +117,9 @@ TEST_F(FirstRunDefaults, AnUnknownKeyIsRefusedWithTheModulesKeysAndWritesNothing
 {
     const ProcessResult result = saverhost({"defaults", "write", "crawlgrid", "antSise", "3"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("crawlgrid has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("crawlgrid has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
+        std::string::npos)
         << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_TRUE(config.entries().empty());
@@ -150,7 +152,8 @@ TEST_F(Defaults, GarbageFileReadsAsEmptyAndIsNeverReplaced)
     EXPECT_EQ(result.status, 1);
     const ProcessResult write = defaults({"write", "fixture", "antSize", "-int", "3"});
     EXPECT_EQ(write.status, 1);
-    EXPECT_NE(write.err.find("fixture.ini: it is not a valid settings file; fix or remove it"), std::string::npos) << write.err;
+    EXPECT_NE(write.err.find("fixture.ini: it is not a valid settings file; fix or remove it"), std::string::npos)
+        << write.err;
     EXPECT_EQ(fileBytes(), garbage);
     ASSERT_EQ(defaults({"delete", "fixture"}).status, 0);
     EXPECT_EQ(defaults({"write", "fixture", "antSize", "-int", "3"}).status, 0);
@@ -185,9 +188,11 @@ TEST_F(Defaults, AFifoOrADeviceAsTheSettingsFileEndsAtOnce)
             fs::create_symlink(device, ini);
         }
         // Blocking on the FIFO or reading /dev/zero without end would run into the bound.
-        const ProcessResult write = host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", config.str()}, 5000);
+        const ProcessResult write
+            = host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", config.str()}, 5000);
         EXPECT_EQ(write.status, 1) << write.err;
-        EXPECT_NE(write.err.find("fixture.ini: it is not a regular file; fix or remove it"), std::string::npos) << write.err;
+        EXPECT_NE(write.err.find("fixture.ini: it is not a regular file; fix or remove it"), std::string::npos)
+            << write.err;
         const ProcessResult read = host.run({"defaults", "read", "fixture", "--config-dir", config.str()}, 5000);
         EXPECT_NE(read.err.find("saverhost: fixture has no settings yet"), std::string::npos) << read.err;
     }
@@ -223,7 +228,8 @@ TEST(StandardOutput, AFailedWriteEndsWithOneLineAndStatusOne)
     HostProcess host;
     ASSERT_EQ(host.run({"defaults", "write", "fixture", "k", "v", "--config-dir", config.str()}).status, 0);
     for (const char* command : {"list", "--version", "--help", "defaults read fixture --config-dir ."}) {
-        const ProcessResult result = host.runScript("cd " + shellQuoted(config.str()) + " && \"$1\" " + command + " >/dev/full");
+        const ProcessResult result
+            = host.runScript("cd " + shellQuoted(config.str()) + " && \"$1\" " + command + " >/dev/full");
         EXPECT_EQ(result.status, 1) << command;
         EXPECT_EQ(result.err, "saverhost: cannot write standard output: No space left on device\n") << command;
     }

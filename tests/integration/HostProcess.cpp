@@ -1,6 +1,8 @@
 #include "HostProcess.h"
 
-HostProcess::HostProcess(std::string saversPath) : savers_(std::move(saversPath)) {}
+HostProcess::HostProcess(std::string saversPath) : savers_(std::move(saversPath))
+{
+}
 
 HostProcess::~HostProcess() = default;
 

@@ -16,8 +16,8 @@ TEST(HostileInputTest, EveryVersionSeedGivesOneOfTheThreeMessages)
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SAVER_FUZZ_CORPUS "/version")) {
         const std::string message = VersionCheck::messageForDocument(readFile(entry.path()), "crawlgrid", "1.0.2");
-        EXPECT_TRUE(message == VersionCheck::couldNotConnect || message == VersionCheck::upToDate ||
-                    message == VersionCheck::newVersionAvailable)
+        EXPECT_TRUE(message == VersionCheck::couldNotConnect || message == VersionCheck::upToDate
+                    || message == VersionCheck::newVersionAvailable)
             << entry.path() << ": " << message;
         ++seeds;
     }
@@ -27,8 +27,8 @@ TEST(HostileInputTest, EveryVersionSeedGivesOneOfTheThreeMessages)
 TEST(HostileInputTest, VersionStringHoldingANulByteIsNotTheRelease)
 {
     const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
-                                 "<key>crawlgrid</key><string>1.0.2" + std::string(1, '\0') +
-                                 "x</string></dict></plist>";
+                                 "<key>crawlgrid</key><string>1.0.2"
+        + std::string(1, '\0') + "x</string></dict></plist>";
     EXPECT_EQ(VersionCheck::messageForDocument(document, "crawlgrid", "1.0.2"), VersionCheck::newVersionAvailable);
 }
 

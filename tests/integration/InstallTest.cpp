@@ -22,9 +22,9 @@ protected:
         scratch = new TempDir;
         fs::create_directories(scratch->path() / "home");
         fs::create_directories(scratch->path() / "elsewhere");
-        installed = runShell("DESTDIR=" + shellQuoted(stage().string()) + " " + shellQuoted(CMAKE_COMMAND) + " --install " +
-                              shellQuoted(SAVER_BUILD_DIR) + " --prefix /usr",
-                          scratch->path());
+        installed = runShell("DESTDIR=" + shellQuoted(stage().string()) + " " + shellQuoted(CMAKE_COMMAND)
+                                 + " --install " + shellQuoted(SAVER_BUILD_DIR) + " --prefix /usr",
+                             scratch->path());
     }
     static void TearDownTestSuite()
     {
@@ -42,10 +42,10 @@ protected:
     static ProcessResult installedHost(const std::string& arguments)
     {
         const std::string home = (scratch->path() / "home").string();
-        return runShell("env -u SAVERHOST_SAVERS -u SAVERHOST_CONFIG_DIR -u LD_LIBRARY_PATH HOME=" + shellQuoted(home) +
-                         " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") + " " +
-                         shellQuoted((prefix() / "bin/saverhost").string()) + " " + arguments,
-                     scratch->path() / "elsewhere");
+        return runShell("env -u SAVERHOST_SAVERS -u SAVERHOST_CONFIG_DIR -u LD_LIBRARY_PATH HOME=" + shellQuoted(home)
+                            + " XDG_CONFIG_HOME=" + shellQuoted(home + "/config") + " "
+                            + shellQuoted((prefix() / "bin/saverhost").string()) + " " + arguments,
+                        scratch->path() / "elsewhere");
     }
 
     static TempDir* scratch;
@@ -57,17 +57,16 @@ ProcessResult InstallTest::installed;
 
 TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
-    for (const char* file : {"bin/saverhost", "lib/saverhost/libsaverkit.so",
-                             "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
-                             "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
-                             "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
-                             "lib/saverhost/savers/Astrowhirl.saver/manifest.ini",
-                             "lib/saverhost/savers/Astrowhirl.saver/libAstrowhirl.so",
-                             "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
-                             "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga",
-                             "share/applications/saverhost.desktop", "share/man/man1/saverhost.1.gz",
-                             "share/doc/saverhost/README.md", "share/doc/saverhost/copyright",
-                             "share/doc/saverhost/changelog.Debian.gz"})
+    for (const char* file :
+         {"bin/saverhost", "lib/saverhost/libsaverkit.so", "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
+          "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
+          "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
+          "lib/saverhost/savers/Astrowhirl.saver/manifest.ini",
+          "lib/saverhost/savers/Astrowhirl.saver/libAstrowhirl.so",
+          "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
+          "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga", "share/applications/saverhost.desktop",
+          "share/man/man1/saverhost.1.gz", "share/doc/saverhost/README.md", "share/doc/saverhost/copyright",
+          "share/doc/saverhost/changelog.Debian.gz"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
     // The kit is the host's own, not a library for everyone.
     EXPECT_FALSE(fs::exists(prefix() / "lib/libsaverkit.so"));
@@ -94,9 +93,11 @@ TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
 {
     const ProcessResult list = installedHost("list");
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_NE(list.out.find("astrowhirl  1.1.2    " + (savers() / "Astrowhirl.saver").string() + "\n"), std::string::npos)
+    EXPECT_NE(list.out.find("astrowhirl  1.1.2    " + (savers() / "Astrowhirl.saver").string() + "\n"),
+              std::string::npos)
         << list.out;
-    EXPECT_NE(list.out.find("crawlgrid   1.0.2    " + (savers() / "Crawlgrid.saver").string() + "\n"), std::string::npos)
+    EXPECT_NE(list.out.find("crawlgrid   1.0.2    " + (savers() / "Crawlgrid.saver").string() + "\n"),
+              std::string::npos)
         << list.out;
     EXPECT_EQ(list.out.find(SAVER_BUILD_DIR), std::string::npos) << list.out;
 }
@@ -104,8 +105,9 @@ TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
 TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateSaverkitThroughRunpath)
 {
     for (const fs::path& binary : {prefix() / "bin/saverhost", savers() / "Crawlgrid.saver/libCrawlgrid.so",
-                                  savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
-        const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(binary.string()), scratch->path());
+                                   savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
+        const ProcessResult ldd
+            = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(binary.string()), scratch->path());
         ASSERT_EQ(ldd.status, 0) << ldd.err;
         const std::string arrow = "libsaverkit.so => ";
         const auto start = ldd.out.find(arrow);
@@ -115,7 +117,8 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateSaverkitThroughRunpath)
         EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/saverhost/libsaverkit.so")) << binary;
         const ProcessResult dynamic = runShell("readelf -d " + shellQuoted(binary.string()), scratch->path());
         EXPECT_NE(dynamic.out.find("(RUNPATH)            Library runpath: [$ORIGIN/"), std::string::npos)
-            << binary << ":\n" << dynamic.out;
+            << binary << ":\n"
+            << dynamic.out;
     }
 }
 
@@ -124,8 +127,8 @@ TEST_F(InstallTest, InstalledModulesRender)
     for (const std::string module : {"crawlgrid", "astrowhirl"}) {
         const fs::path out = scratch->path() / ("render-" + module);
         fs::create_directories(out);
-        const ProcessResult render =
-            installedHost("render " + module + " --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
+        const ProcessResult render
+            = installedHost("render " + module + " --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
         EXPECT_EQ(render.status, 0) << render.err;
         EXPECT_TRUE(fs::is_regular_file(out / (module + "-000002.png"))) << module;
     }
@@ -138,9 +141,9 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
     EXPECT_NE(entry.find("\nType=Application\n"), std::string::npos) << entry;
     ASSERT_EQ(runShell("command -v desktop-file-validate", scratch->path()).status, 0)
         << "desktop-file-validate is missing; scripts/install-deps.sh --test installs desktop-file-utils";
-    const ProcessResult valid =
-        runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
-                 scratch->path());
+    const ProcessResult valid
+        = runShell("desktop-file-validate " + shellQuoted((prefix() / "share/applications/saverhost.desktop").string()),
+                   scratch->path());
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out, "");
 }
@@ -151,8 +154,8 @@ TEST_F(InstallTest, CopyrightFileIsMachineReadableAndChangelogIsGzipped)
     EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u)
         << copyright;
     EXPECT_NE(copyright.find("\nFiles: *\nCopyright: "), std::string::npos) << copyright;
-    const ProcessResult changelog =
-        runShell("gzip -dc " + shellQuoted((prefix() / "share/doc/saverhost/changelog.Debian.gz").string()), scratch->path());
+    const ProcessResult changelog = runShell(
+        "gzip -dc " + shellQuoted((prefix() / "share/doc/saverhost/changelog.Debian.gz").string()), scratch->path());
     EXPECT_EQ(changelog.status, 0) << changelog.err;
     EXPECT_EQ(changelog.out.rfind("saverhost (1.0.0-1) ", 0), 0u) << changelog.out;
 }
@@ -171,19 +174,19 @@ TEST_F(InstallTest, TheDaemonHasAUserUnitAndAnAutostartEntry)
 
 TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
 {
-    const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()) +
-                                       " | groff -man -Tascii -ww -P-cbou",
-                                   scratch->path());
+    const ProcessResult page = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string())
+                                            + " | groff -man -Tascii -ww -P-cbou",
+                                        scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
-    for (const char* word : {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
-                             "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so",
-                             "saverhost daemon", "idleDelay", "saverhost.service", "SIGHUP",
-                             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
+    for (const char* word :
+         {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
+          "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so", "saverhost daemon",
+          "idleDelay", "saverhost.service", "SIGHUP", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
     // A terminal without a UTF-8 locale shows only ASCII.
-    const ProcessResult source =
-        runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()), scratch->path());
+    const ProcessResult source
+        = runShell("gzip -dc " + shellQuoted((prefix() / "share/man/man1/saverhost.1.gz").string()), scratch->path());
     const auto foreign = std::find_if(source.out.begin(), source.out.end(), [](char c) { return c < 0; });
     EXPECT_EQ(foreign, source.out.end()) << source.out.substr(foreign - source.out.begin(), 40);
     // What `defaults write` does before a module's first run is said under defaults.

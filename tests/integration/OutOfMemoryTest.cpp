@@ -15,8 +15,9 @@ void withoutMemoryForLargePictures(HostProcess& host)
 {
 #if defined(__SANITIZE_ADDRESS__)
     const char* options = std::getenv("ASAN_OPTIONS");
-    host.setEnvironment("ASAN_OPTIONS", std::string(options ? options : "") +
-                                            ":allocator_may_return_null=1:max_allocation_size_mb=128");
+    host.setEnvironment("ASAN_OPTIONS",
+                        std::string(options ? options : "")
+                            + ":allocator_may_return_null=1:max_allocation_size_mb=128");
 #else
     host.setLimit("--as=" + std::to_string(320 << 20));
 #endif
@@ -27,8 +28,8 @@ TEST(OutOfMemory, APictureThatCannotBeAllocatedEndsTheRender)
     TempDir out, config;
     HostProcess host;
     withoutMemoryForLargePictures(host);
-    const ProcessResult small = host.run({"render", "fixture", "--size", "64x48", "--frames", "1", "--out", out.str(),
-                                          "--config-dir", config.str()});
+    const ProcessResult small = host.run(
+        {"render", "fixture", "--size", "64x48", "--frames", "1", "--out", out.str(), "--config-dir", config.str()});
     ASSERT_EQ(small.status, 0) << small.err;
     const ProcessResult large = host.run({"render", "fixture", "--size", "16384x4096", "--frames", "1", "--out",
                                           out.str(), "--config-dir", config.str()});
@@ -43,8 +44,8 @@ TEST(OutOfMemory, APictureThatCannotBeAllocatedEndsTheRender)
 // An allocation that fails inside the module, on the virtual clock and on the event loop alike.
 TEST(OutOfMemory, AFailedAllocationInAFrameIsOneLine)
 {
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"render", "fixture", "--size", "64x48"}, std::vector<std::string>{"run", "fixture", "--window"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"render", "fixture", "--size", "64x48"},
+                                                    std::vector<std::string>{"run", "fixture", "--window"}}) {
         SCOPED_TRACE(command.front());
         TempDir out, config;
         std::vector<std::string> args = command;

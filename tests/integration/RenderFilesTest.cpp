@@ -70,10 +70,9 @@ ProcessResult renderOnASmallDisk(const std::string& arguments, const std::string
     for (std::size_t at; (at = words.find("DISK")) != std::string::npos;)
         words.replace(at, 4, shellQuoted(disk.str()));
     const std::string script = "mount -t tmpfs -o size=" + size + " tmpfs " + shellQuoted(disk.str())
-                               + " || exit 99; SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " "
-                               + shellQuoted(SAVERHOST_BINARY) + " render fixture " + words + " --config-dir "
-                               + shellQuoted(config.str()) + " >/dev/null; status=$?; cp -a "
-                               + shellQuoted(disk.str()) + "/. " + shellQuoted(kept.str()) + "; exit $status";
+        + " || exit 99; SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY)
+        + " render fixture " + words + " --config-dir " + shellQuoted(config.str()) + " >/dev/null; status=$?; cp -a "
+        + shellQuoted(disk.str()) + "/. " + shellQuoted(kept.str()) + "; exit $status";
     const ProcessResult result = runShell("unshare -rm sh -c " + shellQuoted(script));
     EXPECT_NE(result.status, 99) << "could not mount a small file system: " << result.err;
     return result;
@@ -90,8 +89,8 @@ void expectNoSpaceLeft(const ProcessResult& result)
 TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
 {
     TempDir disk, kept;
-    const ProcessResult result =
-        renderOnASmallDisk("--size 64x48 --frames 500 --every 1 --out DISK", "256k", disk, kept);
+    const ProcessResult result
+        = renderOnASmallDisk("--size 64x48 --frames 500 --every 1 --out DISK", "256k", disk, kept);
     expectNoSpaceLeft(result);
     // Files go in place in frame order: what stands is the frames before the one that failed.
     const std::size_t written = expectOnlyWholeFrames(kept, QSize(64, 48));
@@ -106,8 +105,8 @@ TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
 TEST(RenderFiles, AVideoThatDoesNotFitLeavesNothingUnderItsName)
 {
     TempDir disk, kept;
-    const ProcessResult result =
-        renderOnASmallDisk("--size 64x48 --frames 3000 --video DISK/fixture.apng", "16k", disk, kept);
+    const ProcessResult result
+        = renderOnASmallDisk("--size 64x48 --frames 3000 --video DISK/fixture.apng", "16k", disk, kept);
     expectNoSpaceLeft(result);
     EXPECT_EQ(kept.entries(), std::vector<std::string>{});
 }
@@ -119,8 +118,8 @@ TEST(RenderFiles, ASymlinkUnderAFramesNameIsReplacedNotFollowed)
     writeFile(victim, "keep me");
     fs::create_symlink(victim, out.path() / "fixture-000000.png");
     HostProcess host;
-    const ProcessResult result =
-        host.run({"render", "fixture", "--size", "32x32", "--frames", "1", "--out", out.str(), "--config-dir", config.str()});
+    const ProcessResult result = host.run(
+        {"render", "fixture", "--size", "32x32", "--frames", "1", "--out", out.str(), "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(out.path() / "fixture-000000.png"));
@@ -133,8 +132,8 @@ TEST(RenderFiles, AnOutFolderThatIsNotUtf8IsUsedAsGiven)
     const std::string folder = parent.str() + "/frames-\xff\xfe-\xe9t\xe9";
     fs::create_directory(folder);
     HostProcess host;
-    const ProcessResult result =
-        host.run({"render", "fixture", "--size", "32x32", "--frames", "1", "--out", folder, "--config-dir", config.str()});
+    const ProcessResult result = host.run(
+        {"render", "fixture", "--size", "32x32", "--frames", "1", "--out", folder, "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, fs::canonical(folder).string() + "\n");
     EXPECT_EQ(parent.entries(), std::vector<std::string>{"frames-\xff\xfe-\xe9t\xe9"});

@@ -38,10 +38,11 @@ TEST(Render, WritesEveryKthAndTheLastFrameWithTheFixturesPattern)
     TempDir out, config;
     HostProcess host;
     const ProcessResult result = host.run({"render", "fixture", "--size", "64x48", "--frames", "10", "--every", "4",
-                                        "--fps", "2", "--out", out.str(), "--config-dir", config.str()});
+                                           "--fps", "2", "--out", out.str(), "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, std::filesystem::canonical(out.path()).string() + "\n");
-    EXPECT_EQ(out.entries(), (std::vector<std::string>{"fixture-000003.png", "fixture-000007.png", "fixture-000009.png"}));
+    EXPECT_EQ(out.entries(),
+              (std::vector<std::string>{"fixture-000003.png", "fixture-000007.png", "fixture-000009.png"}));
 
     for (int frame : {3, 7, 9}) {
         SCOPED_TRACE(frame);
@@ -64,7 +65,7 @@ TEST(Render, SeedsTheRandomGeneratorOnceBeforeTheView)
         TempDir out, config;
         HostProcess host;
         const ProcessResult result = host.run({"render", "fixture", "--size", "200x30", "--frames", "1", "--seed",
-                                            std::to_string(seed), "--out", out.str(), "--config-dir", config.str()});
+                                               std::to_string(seed), "--out", out.str(), "--config-dir", config.str()});
         ASSERT_EQ(result.status, 0) << result.err;
         const QImage image(QString::fromStdString((out.path() / "fixture-000000.png").string()));
         srandom(seed);
@@ -78,8 +79,8 @@ std::string crawlgridPicture(const std::vector<std::string>& extra)
 {
     TempDir out, config;
     HostProcess host(BUILD_SAVERS_DIR);
-    std::vector<std::string> args = {"render", "crawlgrid", "--size", "120x90", "--frames", "40", "--out", out.str(),
-                                     "--config-dir", config.str()};
+    std::vector<std::string> args = {"render", "crawlgrid", "--size",  "120x90",       "--frames",
+                                     "40",     "--out",     out.str(), "--config-dir", config.str()};
     args.insert(args.end(), extra.begin(), extra.end());
     const ProcessResult result = host.run(args);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -131,8 +132,8 @@ TEST(Render, ProgressGoesNowhereWhenStderrIsNotATerminal)
 {
     TempDir out, config;
     HostProcess host;
-    const ProcessResult result = host.run({"render", "fixture", "--size", "16x16", "--frames", "3", "--out", out.str(),
-                                        "--config-dir", config.str()});
+    const ProcessResult result = host.run(
+        {"render", "fixture", "--size", "16x16", "--frames", "3", "--out", out.str(), "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
 }

@@ -39,9 +39,9 @@ TEST_P(RenderVideo, DecodesToTheRendersFramesAtItsRate)
     TempDir out, config;
     const std::string video = out.file("fixture." + GetParam().extension);
     HostProcess host;
-    const ProcessResult result =
-        host.run({"render", "fixture", "--size", "64x48", "--frames", std::to_string(frames), "--fps", "10", "--every",
-                  "1", "--out", out.str(), "--video", video, "--config-dir", config.str()});
+    const ProcessResult result
+        = host.run({"render", "fixture", "--size", "64x48", "--frames", std::to_string(frames), "--fps", "10",
+                    "--every", "1", "--out", out.str(), "--video", video, "--config-dir", config.str()});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, fs::canonical(out.path()).string() + "\n" + video + "\n");
@@ -72,8 +72,8 @@ TEST(RenderVideoErrors, AFolderUnderTheNameIsRefusedBeforeTheFirstFrame)
     TempDir out, config;
     fs::create_directory(out.path() / "fixture.gif");
     HostProcess host;
-    const ProcessResult result = host.run({"render", "fixture", "--video", out.file("fixture.gif"), "--config-dir",
-                                           config.str()});
+    const ProcessResult result
+        = host.run({"render", "fixture", "--video", out.file("fixture.gif"), "--config-dir", config.str()});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "saverhost: --video " + out.file("fixture.gif") + " is a folder\n");
     EXPECT_TRUE(fs::is_empty(out.path() / "fixture.gif"));

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,8 +25,8 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,8 +39,8 @@ struct MonitorArea {
 // Pixels that are not black in a rectangle of a window (or of the root window).
 int litPixels(Display* display, Drawable drawable, MonitorArea area)
 {
-    XImage* image = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes,
-                              ZPixmap);
+    XImage* image
+        = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
     if (!image)
         return 0;
     int lit = 0;
@@ -200,9 +200,11 @@ TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
     TempDir scripts;
     const std::string pidFile = scripts.str() + "/saver.pid";
     const std::string wrapper = scripts.str() + "/saverhost-fixture";
-    writeFile(wrapper, "#!/bin/sh\necho $$ > " + shellQuoted(pidFile) + "\nSAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR
-                           " exec " SAVERHOST_BINARY " run fixture --window-id \"$XSCREENSAVER_WINDOW\" --config-dir "
-                           + shellQuoted(config.str()) + "\n");
+    writeFile(wrapper,
+              "#!/bin/sh\necho $$ > " + shellQuoted(pidFile)
+                  + "\nSAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR " exec " SAVERHOST_BINARY
+                    " run fixture --window-id \"$XSCREENSAVER_WINDOW\" --config-dir "
+                  + shellQuoted(config.str()) + "\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     std::vector<std::string> environment = currentEnvironment();
     environment.push_back("XSECURELOCK_SAVER=" + wrapper);
@@ -273,8 +275,7 @@ TEST_F(RunOnDisplay, LockerWindowKeepsItsPointerEvents)
     host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
     XEvent event;
-    while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {
-    }
+    while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {}
     runShell("xdotool mousemove 30 30 mousemove 60 50");
     EXPECT_TRUE(eventually([&] { return XCheckWindowEvent(display, locker, PointerMotionMask, &event) == True; }, 3s));
     EXPECT_TRUE(host.running()) << "a locker's saver does not end on input";
@@ -365,7 +366,7 @@ public:
         std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
         fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         listening_ = fd_ >= 0 && bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
-                     && listen(fd_, 64) == 0;
+            && listen(fd_, 64) == 0;
     }
     ~SilentBus()
     {
@@ -538,8 +539,8 @@ protected:
             char* name = nullptr;
             XWindowAttributes attributes;
             if (XFetchName(display, children[i], &name) && name) {
-                if (name == "saverhost: " + module && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable)
+                if (name == "saverhost: " + module && XGetWindowAttributes(display, children[i], &attributes)
+                    && attributes.map_state == IsViewable)
                     found.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
                 XFree(name);
             }
@@ -554,8 +555,9 @@ protected:
     // Astrowhirl's settings with "main screen only" on or off.
     void storeMainScreenOnly(HostProcess& host, bool on)
     {
-        for (std::vector<std::string> write : {std::vector<std::string>{"version", "1.1.2"},
-                                               std::vector<std::string>{"mainScreenOnly", "-bool", on ? "true" : "false"}}) {
+        for (std::vector<std::string> write :
+             {std::vector<std::string>{"version", "1.1.2"},
+              std::vector<std::string>{"mainScreenOnly", "-bool", on ? "true" : "false"}}) {
             write.insert(write.begin(), {"defaults", "write", "astrowhirl"});
             write.insert(write.end(), {"--config-dir", config.str()});
             ASSERT_EQ(host.run(write).status, 0);
@@ -605,7 +607,8 @@ TEST_F(TwoMonitors, FullScreenRunShowsOneViewPerMonitorAtItsSize)
     // would put it elsewhere (or off the monitor).
     EXPECT_TRUE(eventually([&] {
         return redPixelsAboveBottomOf({0, 0, 800, 600}) == 16 && redPixelsAboveBottomOf({800, 0, 640, 480}) == 16;
-    })) << "left " << redPixelsAboveBottomOf({0, 0, 800, 600}) << ", right " << redPixelsAboveBottomOf({800, 0, 640, 480});
+    })) << "left "
+        << redPixelsAboveBottomOf({0, 0, 800, 600}) << ", right " << redPixelsAboveBottomOf({800, 0, 640, 480});
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
@@ -653,7 +656,8 @@ TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
 // whole one main: the halves get the views, the left one (at the main screen's corner) is main.
 TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
 {
-    setMonitors({"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen"});
+    setMonitors(
+        {"LEFT 720/190x600/158+0+0 none", "RIGHT 720/190x600/158+720+0 none", "ALL 1440/380x600/158+0+0 screen"});
     const MonitorArea left{0, 0, 720, 600}, right{720, 0, 720, 600};
     for (bool mainScreenOnly : {true, false}) {
         SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
@@ -710,11 +714,13 @@ TEST_F(Monitors, ViewsFollowMonitorsPluggedInAndRemoved)
 
     xrandr("--setmonitor RIGHT 640/169x480/127+800+0 none");
     EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; })) << "no view for the new monitor";
-    EXPECT_TRUE(eventually([&] { return redPixelsAboveBottomOf({800, 0, 640, 480}) == 16; }))
-        << "the new view does not draw at the monitor's size";
+    EXPECT_TRUE(eventually([&] {
+        return redPixelsAboveBottomOf({800, 0, 640, 480}) == 16;
+    })) << "the new view does not draw at the monitor's size";
 
     xrandr("--delmonitor RIGHT");
-    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; })) << "the view of the removed monitor stayed";
+    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 1; }))
+        << "the view of the removed monitor stayed";
     EXPECT_TRUE(host.running());
     EXPECT_EQ(redPixelsAboveBottomOf({0, 0, 800, 600}), 16);
     host.signal(SIGTERM);
@@ -730,11 +736,12 @@ TEST_F(Monitors, ListSaysWhichScreensGetViews)
     const ProcessResult list = host.run({"list", "--verbose"});
     ASSERT_EQ(list.status, 0) << list.err;
     const std::string screens = list.out.substr(list.out.find("\nscreen ") + 1);
-    EXPECT_EQ(screens, "screen  geometry       view\n"
-                       "ALL     1440x600+0+0   none (covered by other screens)\n"
-                       "LEFT    720x600+0+0    main view\n"
-                       "RIGHT   720x600+720+0  view\n"
-                       "COPY    720x600+720+0  none (same area as RIGHT)\n");
+    EXPECT_EQ(screens,
+              "screen  geometry       view\n"
+              "ALL     1440x600+0+0   none (covered by other screens)\n"
+              "LEFT    720x600+0+0    main view\n"
+              "RIGHT   720x600+720+0  view\n"
+              "COPY    720x600+720+0  none (same area as RIGHT)\n");
 }
 
 // When the main monitor goes and one inside another comes, that other one becomes main and its

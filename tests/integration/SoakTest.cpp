@@ -25,19 +25,22 @@ namespace {
 TEST(SoakTest, CrawlgridCyclesColoniesAndErasesThroughTheHost)
 {
     TempDir scratch;
-    const std::string host = shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted((scratch.path() / "config").string());
+    const std::string host
+        = shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted((scratch.path() / "config").string());
     std::string settings;
     for (const char* pair : {"version 1.0.2", "forceDelay -int 1", "freezeDelay -int 0", "antSize -int 2",
                              "antNumber -int 12", "colorMode -int 1", "colorNumber -int 64"})
         settings += host + " defaults write crawlgrid " + pair + " && ";
     fs::create_directories(scratch.path() / "out");
-    const ProcessResult run = runShell(settings + "SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLES) + " " + host +
-                                      " render crawlgrid --size 320x200 --frames 20000 --fps 3 --every 5000 --seed 11 --out out",
-                                  scratch.path());
+    const ProcessResult run
+        = runShell(settings + "SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLES) + " " + host
+                       + " render crawlgrid --size 320x200 --frames 20000 --fps 3 --every 5000 --seed 11 --out out",
+                   scratch.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     for (const char* frame : {"004999", "009999", "014999", "019999"})
-        EXPECT_TRUE(fs::is_regular_file(scratch.path() / "out" / ("crawlgrid-" + std::string(frame) + ".png"))) << frame;
+        EXPECT_TRUE(fs::is_regular_file(scratch.path() / "out" / ("crawlgrid-" + std::string(frame) + ".png")))
+            << frame;
 }
 
 class AstrowhirlSoakTest : public astrotest::AstrowhirlTest {};

@@ -4,7 +4,7 @@
 #include <thread>
 
 // Looks at `condition` every 50 ms until it holds or `limit` passes; whether it held.
-template <typename Condition>
+template<typename Condition>
 bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -17,8 +17,7 @@ bool eventually(Condition condition, std::chrono::milliseconds limit = std::chro
 }
 
 // Whether `condition` holds at every look, every 50 ms, for `span`.
-template <typename Condition>
-bool throughout(Condition condition, std::chrono::milliseconds span)
+template<typename Condition> bool throughout(Condition condition, std::chrono::milliseconds span)
 {
     const auto deadline = std::chrono::steady_clock::now() + span;
     while (std::chrono::steady_clock::now() < deadline) {

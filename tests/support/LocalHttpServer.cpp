@@ -17,8 +17,8 @@ int listenOnLoopback(int& port)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(fd, 8) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot listen on 127.0.0.1");
     port = ntohs(address.sin_port);
     return fd;
@@ -51,7 +51,7 @@ void sendAll(int client, const std::string& data)
     }
 }
 
-}
+}  // namespace
 
 LocalHttpServer::LocalHttpServer(Handler serve) : serve_(std::move(serve))
 {
@@ -95,8 +95,8 @@ LocalHttpServer::Handler LocalHttpServer::raw(std::string response)
 
 LocalHttpServer::Handler LocalHttpServer::document(std::string body)
 {
-    return raw("HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n\r\n" + body);
+    return raw("HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\nContent-Length: " + std::to_string(body.size())
+               + "\r\n\r\n" + body);
 }
 
 int LocalHttpServer::closedPort()

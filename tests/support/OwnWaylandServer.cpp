@@ -48,8 +48,8 @@ std::string OwnWaylandServer::screenshotPng() const
     if (socket_.empty())
         return {};
     // The client names its file by the time and writes it into its working folder.
-    const ProcessResult shot = runShell("WAYLAND_DISPLAY=" + shellQuoted(socket_) + " " +
-                                            shellQuoted(WESTON_SCREENSHOOTER_PROGRAM) + " >/dev/null 2>&1",
+    const ProcessResult shot = runShell("WAYLAND_DISPLAY=" + shellQuoted(socket_) + " "
+                                            + shellQuoted(WESTON_SCREENSHOOTER_PROGRAM) + " >/dev/null 2>&1",
                                         shots_.path());
     std::string png;
     for (const std::string& name : shots_.entries()) {

@@ -11,7 +11,7 @@ namespace {
 // A loaded machine may take a while to start a server, but one that never answers is broken.
 constexpr int startLimitMs = 30000;
 constexpr int notFound = 127;
-}
+}  // namespace
 
 OwnXServer::OwnXServer(const std::string& size, const std::vector<std::string>& options)
 {

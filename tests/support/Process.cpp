@@ -101,8 +101,8 @@ ProcessResult ChildProcess::finish(int timeoutMs)
     while (outFd_ >= 0 || errFd_ >= 0) {
         int wait = -1;
         if (timeoutMs >= 0) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 timedOut = true;
                 break;
@@ -155,7 +155,8 @@ std::string shellQuoted(const std::string& text)
 
 ProcessResult runShell(const std::string& command, const std::filesystem::path& folder)
 {
-    const std::string line = folder.empty() ? command : "cd " + shellQuoted(folder.string()) + " && ( " + command + " )";
+    const std::string line
+        = folder.empty() ? command : "cd " + shellQuoted(folder.string()) + " && ( " + command + " )";
     return ChildProcess({"/bin/sh", "-c", line}, currentEnvironment()).finish(-1);
 }
 

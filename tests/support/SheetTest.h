@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TempDir.h"
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/ScreenSaverView.h>
-#include "TempDir.h"
 #include <saverkit/host/HostServices.h>
 #include <saverkit/host/SheetPresentation.h>
 #include <saverkit/testing/TestHooks.h>
@@ -27,8 +27,7 @@ class Window;
 // clicking, choosing.
 namespace sheetui {
 
-template<class W = QWidget>
-W* widget(saverkit::Window* sheet, const char* name)
+template<class W = QWidget> W* widget(saverkit::Window* sheet, const char* name)
 {
     QWidget* root = saverkit::Application::sheetWidget(sheet);
     W* found = root ? root->findChild<W*>(name) : nullptr;
@@ -88,7 +87,8 @@ inline bool hasFixedSize(saverkit::Window* sheet)
     QWidget* root = saverkit::Application::sheetWidget(sheet);
     root->show();
     QCoreApplication::processEvents();
-    return !root->minimumSize().isEmpty() && root->minimumSize() == root->maximumSize() && root->size() == root->minimumSize();
+    return !root->minimumSize().isEmpty() && root->minimumSize() == root->maximumSize()
+        && root->size() == root->minimumSize();
 }
 
 // The labels of the sheet's settings form, row by row, each with the outlets of its row.

@@ -10,8 +10,8 @@
 #include "erase/Erasers.h"
 
 #include <saverkit/BezierPath.h>
-#include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
 #include <benchmark/benchmark.h>
@@ -48,8 +48,7 @@ struct Screen {
 // Ends whatever run an earlier benchmark left, so the next call sets up a fresh one.
 void finishRun(EraserFunction eraser, ViewSize size)
 {
-    while (eraser(size.width, size.height) != 0) {
-    }
+    while (eraser(size.width, size.height) != 0) {}
 }
 
 // Times only calls that neither set up a run nor complete it, with the host taking the frame's
@@ -151,10 +150,12 @@ struct Named {
     EraserFunction eraser;
 };
 
-const Named lineWipes[] = {
-    {"random_lines", random_lines}, {"venetian", venetian}, {"triple_wipe", triple_wipe}, {"quad_wipe", quad_wipe}};
-const Named sweeps[] = {
-    {"circle_wipe", circle_wipe}, {"three_circle_wipe", three_circle_wipe}, {"squaretate", squaretate}, {"spiral", spiral}};
+const Named lineWipes[]
+    = {{"random_lines", random_lines}, {"venetian", venetian}, {"triple_wipe", triple_wipe}, {"quad_wipe", quad_wipe}};
+const Named sweeps[] = {{"circle_wipe", circle_wipe},
+                        {"three_circle_wipe", three_circle_wipe},
+                        {"squaretate", squaretate},
+                        {"spiral", spiral}};
 
 bool registerAll()
 {
@@ -169,27 +170,25 @@ bool registerAll()
                              std::string(wipe.name) + "/frame/1920x1080/manual_time");
     }
 
-    benchmark::RegisterBenchmark("fizzle/frame/1920x1080",
-                                 [](benchmark::State& s) { middleFrames(s, fizzle, fullHD); })
+    benchmark::RegisterBenchmark("fizzle/frame/1920x1080", [](benchmark::State& s) { middleFrames(s, fizzle, fullHD); })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("fizzle/direct_dots/1920x1080",
-                                 [](benchmark::State& s) { directFizzleDots(s, fullHD); })
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("fizzle/direct_dots/1920x1080", [](benchmark::State& s) {
+        directFizzleDots(s, fullHD);
+    })->Unit(benchmark::kMicrosecond);
     bench::registerRatio("fizzle frame 1920x1080 vs direct dots", "fizzle/frame/1920x1080/manual_time",
                          "fizzle/direct_dots/1920x1080");
 
     for (const ViewSize size : {fullHD, ultraHD}) {
-        benchmark::RegisterBenchmark(("full_view_fill/" + size.name()).c_str(),
-                                     [size](benchmark::State& s) { fullViewFill(s, size); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("full_view_fill/" + size.name()).c_str(), [size](benchmark::State& s) {
+            fullViewFill(s, size);
+        })->Unit(benchmark::kMicrosecond);
         for (const Named& sweep : sweeps) {
             benchmark::RegisterBenchmark((std::string(sweep.name) + "/frame/" + size.name()).c_str(),
                                          [sweep, size](benchmark::State& s) { everyFrame(s, sweep.eraser, size); })
                 ->Unit(benchmark::kMicrosecond);
             bench::registerRatio(std::string(sweep.name) + " frame " + size.name() + " vs full-view fill",
-                                 std::string(sweep.name) + "/frame/" + size.name(),
-                                 "full_view_fill/" + size.name());
+                                 std::string(sweep.name) + "/frame/" + size.name(), "full_view_fill/" + size.name());
         }
     }
     return true;
@@ -197,4 +196,4 @@ bool registerAll()
 
 const bool registered = registerAll();
 
-}
+}  // namespace

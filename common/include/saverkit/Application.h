@@ -8,6 +8,6 @@ class Window;
 namespace Application {
 // Closes a sheet shown with beginSheet (SheetPresentation.h); a sheet not shown is left alone.
 void endSheet(Window* sheet);
-}
+}  // namespace Application
 
 }  // namespace saverkit

@@ -28,6 +28,6 @@ std::string appendingPathComponent(const std::string& path, const std::string& c
 std::string lastPathComponent(const std::string& path);
 std::string pathExtension(const std::string& path);
 std::string deletingPathExtension(const std::string& path);
-}
+}  // namespace PathString
 
 }  // namespace saverkit

@@ -23,8 +23,17 @@ inline Rect makeRect(double x, double y, double width, double height)
     return Rect{Point{x, y}, Size{width, height}};
 }
 
-inline bool operator==(Point a, Point b) { return a.x == b.x && a.y == b.y; }
-inline bool operator==(Size a, Size b) { return a.width == b.width && a.height == b.height; }
-inline bool operator==(const Rect& a, const Rect& b) { return a.origin == b.origin && a.size == b.size; }
+inline bool operator==(Point a, Point b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator==(Size a, Size b)
+{
+    return a.width == b.width && a.height == b.height;
+}
+inline bool operator==(const Rect& a, const Rect& b)
+{
+    return a.origin == b.origin && a.size == b.size;
+}
 
 }  // namespace saverkit

@@ -16,9 +16,9 @@ using SaverCreateViewFunction = ScreenSaverView* (*)(const char* principalClass)
 
 #define SAVER_FACTORY_SYMBOL "saverCreateView"
 
-#define SAVER_PRINCIPAL_CLASS(ClassName)                                                          \
-    extern "C" __attribute__((visibility("default"))) ::saverkit::ScreenSaverView* saverCreateView( \
-        const char* principalClass)                                                               \
-    {                                                                                             \
-        return std::string_view(principalClass) == #ClassName ? new ClassName() : nullptr;       \
+#define SAVER_PRINCIPAL_CLASS(ClassName)                                                                               \
+    extern "C" __attribute__((visibility("default"))) ::saverkit::ScreenSaverView* saverCreateView(                    \
+        const char* principalClass)                                                                                    \
+    {                                                                                                                  \
+        return std::string_view(principalClass) == #ClassName ? new ClassName() : nullptr;                             \
     }

@@ -11,7 +11,9 @@ namespace saverkit {
 class Screen {
 public:
     Screen(int screenNumber, Rect frame, double devicePixelRatio = 1.0)
-        : screenNumber_(screenNumber), frame_(frame), devicePixelRatio_(devicePixelRatio) {}
+        : screenNumber_(screenNumber), frame_(frame), devicePixelRatio_(devicePixelRatio)
+    {
+    }
 
     // The number that identifies the screen to the window system (stable while it runs).
     int screenNumber() const { return screenNumber_; }

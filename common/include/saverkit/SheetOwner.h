@@ -46,8 +46,7 @@ private:
 };
 
 // The four actions every options sheet sends, to the view's methods of the same names.
-template<class View>
-void connectSheetActions(SheetConnector& connector, View& view)
+template<class View> void connectSheetActions(SheetConnector& connector, View& view)
 {
     connector.action("updateConfigureSheet:", [&view](void* sender) { view.updateConfigureSheet(sender); });
     connector.action("closeSheet_save:", [&view](void* sender) { view.closeSheet_save(sender); });

@@ -22,6 +22,6 @@ public:
 namespace TextNumber {
 int leadingInt(const std::string& text);      // saturates at the int range
 float leadingFloat(const std::string& text);  // 0 when no number leads; locale-independent
-}
+}  // namespace TextNumber
 
 }  // namespace saverkit

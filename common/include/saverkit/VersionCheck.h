@@ -37,12 +37,10 @@ struct Outcome {
 Outcome check(const std::string& moduleName, const std::string& version, const HttpLimits& limits = {});
 
 // The message of check(), for the sheets.
-std::string checkUpdates(const std::string& moduleName, const std::string& version,
-                         const HttpLimits& limits = {});
+std::string checkUpdates(const std::string& moduleName, const std::string& version, const HttpLimits& limits = {});
 
 // The message for a fetched document (for a fetch that succeeded).
-std::string messageForDocument(const std::string& document, const std::string& moduleName,
-                               const std::string& version);
-}
+std::string messageForDocument(const std::string& document, const std::string& moduleName, const std::string& version);
+}  // namespace VersionCheck
 
 }  // namespace saverkit

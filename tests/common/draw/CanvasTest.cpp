@@ -1,6 +1,6 @@
+#include "CurrentCanvas.h"
 #include <saverkit/BezierPath.h>
 #include <saverkit/Color.h>
-#include "CurrentCanvas.h"
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>
 
@@ -84,9 +84,9 @@ void expectSameAsCairo(const std::vector<Rect>& rects, const std::vector<Color>&
                 for (int y = 0; y < height; ++y)
                     for (int x = 0; x < width; ++x)
                         if (c.canvas.pixelAt(x, y) != reference.pixelAt(x, y)) {
-                            ADD_FAILURE() << describe(rect, color, antialias) << " differs at (" << x << ", " << y
-                                          << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs "
-                                          << reference.pixelAt(x, y);
+                            ADD_FAILURE()
+                                << describe(rect, color, antialias) << " differs at (" << x << ", " << y
+                                << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs " << reference.pixelAt(x, y);
                             return;
                         }
             }
@@ -100,7 +100,7 @@ int countPixels(const Canvas& canvas, std::uint32_t value)
             n += canvas.pixelAt(x, y) == value;
     return n;
 }
-}
+}  // namespace
 
 TEST(Canvas, StartsOpaqueBlackAndFillsInViewCoordinates)
 {
@@ -139,11 +139,11 @@ TEST(Canvas, AliasedStraightStrokesMatchCairo)
         Point from, to;
     };
     const std::vector<Line> lines = {
-        {{0, 4.5}, {12, 4.5}},    {{7.5, 0}, {7.5, 10}},    {{0.5, 0.5}, {11.5, 0.5}}, {{11.5, 9.5}, {0.5, 9.5}},
-        {{2, 3}, {9, 3}},         {{4, 1}, {4, 8}},         {{1.25, 5.75}, {8.6, 5.75}}, {{3.3, 8.9}, {3.3, 0.2}},
-        {{2.5, 6}, {7.5, 6}},     {{6, 2.5}, {6, 7.5}},     {{2.49, 2.51}, {9.51, 2.51}}, {{5.0039, 1}, {5.0039, 9}},
-        {{-5, 7.5}, {30, 7.5}},   {{10.5, -4}, {10.5, 40}}, {{-6, 3.5}, {-1, 3.5}},     {{4.5, 11}, {4.5, 20}},
-        {{0, 0}, {12, 0}},        {{12, 2}, {12, 8}},       {{3, 5.5}, {3, 5.5}},       {{0, 10}, {12, 10}},
+        {{0, 4.5}, {12, 4.5}},  {{7.5, 0}, {7.5, 10}},    {{0.5, 0.5}, {11.5, 0.5}},    {{11.5, 9.5}, {0.5, 9.5}},
+        {{2, 3}, {9, 3}},       {{4, 1}, {4, 8}},         {{1.25, 5.75}, {8.6, 5.75}},  {{3.3, 8.9}, {3.3, 0.2}},
+        {{2.5, 6}, {7.5, 6}},   {{6, 2.5}, {6, 7.5}},     {{2.49, 2.51}, {9.51, 2.51}}, {{5.0039, 1}, {5.0039, 9}},
+        {{-5, 7.5}, {30, 7.5}}, {{10.5, -4}, {10.5, 40}}, {{-6, 3.5}, {-1, 3.5}},       {{4.5, 11}, {4.5, 20}},
+        {{0, 0}, {12, 0}},      {{12, 2}, {12, 8}},       {{3, 5.5}, {3, 5.5}},         {{0, 10}, {12, 10}},
     };
     const Color colour = Color::colorWithCalibratedHue(0.6, 0.7, 0.9, 1);
     for (double width : {0.3, 1.0, 2.0, 2.5, 0.0})
@@ -159,9 +159,9 @@ TEST(Canvas, AliasedStraightStrokesMatchCairo)
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 12; ++x)
                     if (c.canvas.pixelAt(x, y) != reference.pixelAt(x, y)) {
-                        ADD_FAILURE() << "line (" << line.from.x << ", " << line.from.y << ") to (" << line.to.x
-                                      << ", " << line.to.y << ") width " << width << " differs at (" << x << ", "
-                                      << y << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs "
+                        ADD_FAILURE() << "line (" << line.from.x << ", " << line.from.y << ") to (" << line.to.x << ", "
+                                      << line.to.y << ") width " << width << " differs at (" << x << ", " << y
+                                      << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs "
                                       << reference.pixelAt(x, y);
                         goto next;
                     }
@@ -172,26 +172,23 @@ TEST(Canvas, AliasedStraightStrokesMatchCairo)
 TEST(Canvas, FillsMatchCairoOnATableOfRectangles)
 {
     const std::vector<Rect> rects = {
-        makeRect(0, 0, 10, 8),     // the whole canvas
-        makeRect(2, 3, 4, 2),      // inside
-        makeRect(-3, -2, 5, 4),    // over the lower-left corner
-        makeRect(8, 6, 5, 5),      // over the upper-right corner
-        makeRect(-5, 2, 30, 1),    // across, wider than the canvas
-        makeRect(12, 2, 3, 3),     // wholly off to the right
-        makeRect(2, -9, 3, 3),     // wholly below
-        makeRect(3, 3, 0, 4),      // zero width
-        makeRect(3, 3, 4, 0),      // zero height
-        makeRect(6, 5, -3, -2),    // negative size
-        makeRect(6, 5, -3, 2),     // negative width
-        makeRect(1.5, 1, 2, 2),    // half-pixel edges: Cairo's path
-        makeRect(1.25, 0.75, 3.5, 2.5),
-        makeRect(-0.5, -0.5, 3, 3),  // fractional, but whole once clipped on two sides
-        makeRect(2, 2, 1e-9, 1),
-        makeRect(-1e12, -1e12, 2e12, 2e12),  // huge
+        makeRect(0, 0, 10, 8),                                       // the whole canvas
+        makeRect(2, 3, 4, 2),                                        // inside
+        makeRect(-3, -2, 5, 4),                                      // over the lower-left corner
+        makeRect(8, 6, 5, 5),                                        // over the upper-right corner
+        makeRect(-5, 2, 30, 1),                                      // across, wider than the canvas
+        makeRect(12, 2, 3, 3),                                       // wholly off to the right
+        makeRect(2, -9, 3, 3),                                       // wholly below
+        makeRect(3, 3, 0, 4),                                        // zero width
+        makeRect(3, 3, 4, 0),                                        // zero height
+        makeRect(6, 5, -3, -2),                                      // negative size
+        makeRect(6, 5, -3, 2),                                       // negative width
+        makeRect(1.5, 1, 2, 2),                                      // half-pixel edges: Cairo's path
+        makeRect(1.25, 0.75, 3.5, 2.5), makeRect(-0.5, -0.5, 3, 3),  // fractional, but whole once clipped on two sides
+        makeRect(2, 2, 1e-9, 1),        makeRect(-1e12, -1e12, 2e12, 2e12),  // huge
     };
     const std::vector<Color> colors = {
-        Color::whiteColor(),
-        Color::colorWithCalibratedHue(0.1, 0.7, 0.9, 1),
+        Color::whiteColor(), Color::colorWithCalibratedHue(0.1, 0.7, 0.9, 1),
         Color::colorWithCalibratedRed(0.3, 0.5, 0.7, 0.5),  // translucent
     };
     expectSameAsCairo(rects, colors, 10, 8);

@@ -1,5 +1,5 @@
-#include <saverkit/Color.h>
 #include "CurrentCanvas.h"
+#include <saverkit/Color.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ const struct {
     {{0, 0, 0.7}, {0.7, 0.7, 0.7}},
     {{0, 0, 0}, {0, 0, 0}},
 };
-}
+}  // namespace
 
 TEST(Color, HueSaturationBrightnessGiveTheirRgbAndBack)
 {

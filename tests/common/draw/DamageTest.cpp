@@ -1,7 +1,7 @@
-#include <saverkit/BezierPath.h>
-#include <saverkit/Color.h>
 #include "CurrentCanvas.h"
 #include "draw/DamageTracker.h"
+#include <saverkit/BezierPath.h>
+#include <saverkit/Color.h>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ void expectCovered(const std::vector<std::uint32_t>& before, const Canvas& canva
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= canvas.width() && r.y + r.height <= canvas.height());
     }
 }
-}
+}  // namespace
 
 TEST(Damage, ANewCanvasIsDamagedEverywhereOnceThenClean)
 {
@@ -65,7 +65,7 @@ TEST(Damage, AFillIsRecordedInBufferRowsAndClipped)
     EXPECT_EQ(c.canvas.takeDamage(), (std::vector<PixelRect>{{2, 12, 4, 5}}));
     BezierPath::fillRect(makeRect(-5, 18, 10, 10));
     EXPECT_EQ(c.canvas.takeDamage(), (std::vector<PixelRect>{{0, 0, 5, 2}}));
-    BezierPath::fillRect(makeRect(40, 0, 3, 3));  // off the canvas: nothing
+    BezierPath::fillRect(makeRect(40, 0, 3, 3));     // off the canvas: nothing
     BezierPath::fillRect(makeRect(1.5, 1.5, 1, 1));  // partly covered pixels count
     EXPECT_EQ(c.canvas.takeDamage(), (std::vector<PixelRect>{{1, 17, 2, 2}}));
     c.canvas.markDirty({25, 15, 100, 100});

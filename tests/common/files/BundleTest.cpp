@@ -1,6 +1,6 @@
+#include "TempDir.h"
 #include <saverkit/Bundle.h>
 #include <saverkit/ScreenSaverView.h>
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace {
 struct DefinedInThisProgram {
     virtual ~DefinedInThisProgram() = default;
 };
-}
+}  // namespace
 
 TEST(Bundle, ResourcesAreLookedUpInsideTheBundle)
 {
@@ -50,22 +50,35 @@ TEST(PathString, BehavesLikeThePlatformsPathStrings)
 {
     using namespace PathString;
     const std::pair<const char*, const char*> parent[] = {
-        {"/a/b.saver", "/a"}, {"/tmp/lock/", "/tmp"}, {"/tmp", "/"}, {"/", "/"}, {"name", ""}, {"a/b", "a"},
-        {"a//b", "a"}, {"", ""},
+        {"/a/b.saver", "/a"}, {"/tmp/lock/", "/tmp"}, {"/tmp", "/"}, {"/", "/"},
+        {"name", ""},         {"a/b", "a"},           {"a//b", "a"}, {"", ""},
     };
     for (const auto& [path, expected] : parent)
         EXPECT_EQ(deletingLastPathComponent(path), expected) << path;
 
     const std::pair<const char*, const char*> extension[] = {
-        {"x.tga", "tga"}, {"x", ""}, {"/tmp/scratch.tiff", "tiff"}, {".scratch.tiff", "tiff"}, {"/tmp/", ""},
-        {"a.b/c", ""}, {".hidden", ""}, {"dots..tga", "tga"}, {"end.", ""}, {"dir.saver/", "saver"},
+        {"x.tga", "tga"},
+        {"x", ""},
+        {"/tmp/scratch.tiff", "tiff"},
+        {".scratch.tiff", "tiff"},
+        {"/tmp/", ""},
+        {"a.b/c", ""},
+        {".hidden", ""},
+        {"dots..tga", "tga"},
+        {"end.", ""},
+        {"dir.saver/", "saver"},
     };
     for (const auto& [path, expected] : extension)
         EXPECT_EQ(pathExtension(path), expected) << path;
 
     const std::pair<const char*, const char*> stem[] = {
-        {"/tmp/scratch.tiff", "/tmp/scratch"}, {"/tmp/", "/tmp"}, {"scratch.bundle/", "scratch"},
-        {"scratch..tiff", "scratch."}, {".tiff", ".tiff"}, {"/", "/"}, {"a.b/c", "a.b/c"},
+        {"/tmp/scratch.tiff", "/tmp/scratch"},
+        {"/tmp/", "/tmp"},
+        {"scratch.bundle/", "scratch"},
+        {"scratch..tiff", "scratch."},
+        {".tiff", ".tiff"},
+        {"/", "/"},
+        {"a.b/c", "a.b/c"},
     };
     for (const auto& [path, expected] : stem)
         EXPECT_EQ(deletingPathExtension(path), expected) << path;

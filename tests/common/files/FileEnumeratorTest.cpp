@@ -1,6 +1,6 @@
-#include <saverkit/FileEnumerator.h>
 #include "Process.h"
 #include "TempDir.h"
+#include <saverkit/FileEnumerator.h>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ std::vector<std::string> sorted(std::vector<std::string> v)
     std::sort(v.begin(), v.end());
     return v;
 }
-}
+}  // namespace
 
 TEST(FileEnumerator, ListsEverythingBelowAFolderRelativeToIt)
 {
@@ -50,7 +50,7 @@ TEST(FileEnumerator, LinkLoopsAreListedButNotFollowed)
     TempDir dir;
     fs::create_directories(dir.file("a/b"));
     writeFile(dir.file("a/b/star.tga"), "");
-    fs::create_directory_symlink("..", dir.file("a/b/up"));       // a loop
+    fs::create_directory_symlink("..", dir.file("a/b/up"));        // a loop
     fs::create_directory_symlink(dir.path(), dir.file("a/root"));  // another
     fs::create_symlink("nowhere", dir.file("a/dangling"));
     EXPECT_EQ(sorted(enumeratorAtPath(dir.path())),

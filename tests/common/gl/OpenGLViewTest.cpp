@@ -1,6 +1,6 @@
+#include "gl/FramebufferConfigChoice.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/host/HostServices.h>
-#include "gl/FramebufferConfigChoice.h"
 
 #include <EGL/egl.h>
 #include <GL/gl.h>
@@ -10,8 +10,8 @@ using namespace saverkit;
 
 namespace {
 
-const std::uint32_t astrowhirlAttributes[] = {OpenGLPFAAccelerated, OpenGLPFAColorSize, 16, OpenGLPFAMinimumPolicy,
-                                              OpenGLPFAMaximumPolicy, 0};
+const std::uint32_t astrowhirlAttributes[]
+    = {OpenGLPFAAccelerated, OpenGLPFAColorSize, 16, OpenGLPFAMinimumPolicy, OpenGLPFAMaximumPolicy, 0};
 
 std::unique_ptr<OpenGLView> makeView(double width, double height)
 {
@@ -60,8 +60,9 @@ TEST(FramebufferConfigChoice, ClosestToTheFiveAttributes)
     };
     OpenGLPixelFormat format(astrowhirlAttributes);
     // What Mesa offers: the largest fixed-point colour of a screen, without alpha or depth.
-    std::vector<FramebufferConfig> mesa = {config(10, 10, 10, 2, 0), config(8, 8, 8, 8, 24), config(8, 8, 8, 8, 0),
-                                           config(8, 8, 8, 0, 0),    config(5, 6, 5, 0, 0),  config(16, 16, 16, 16, 0, true)};
+    std::vector<FramebufferConfig> mesa
+        = {config(10, 10, 10, 2, 0), config(8, 8, 8, 8, 24), config(8, 8, 8, 8, 0),
+           config(8, 8, 8, 0, 0),    config(5, 6, 5, 0, 0),  config(16, 16, 16, 16, 0, true)};
     EXPECT_EQ(chooseClosestConfig(mesa, format), 3);
     EXPECT_EQ(chooseClosestConfig({config(5, 6, 5, 0, 16), config(5, 6, 5, 0, 0)}, format), 1);
     EXPECT_EQ(chooseClosestConfig({config(8, 8, 8, 0, 0, false, true), config(5, 6, 5, 0, 0)}, format), 1);
@@ -175,7 +176,8 @@ TEST(OpenGLView, ContextFactoryHook)
     EXPECT_EQ(sizes, 2);  // at creation, and at the resize
     EXPECT_NE(dynamic_cast<CountingContext*>(view->openGLContext()), nullptr);
 
-    HostServices::setContextFactory([](OpenGLView&, const OpenGLPixelFormat&) { return std::unique_ptr<OpenGLContext>(); });
+    HostServices::setContextFactory(
+        [](OpenGLView&, const OpenGLPixelFormat&) { return std::unique_ptr<OpenGLContext>(); });
     EXPECT_TRUE(makeView(4, 4)->openGLContext()->isValid());  // null from a factory: headless
 
     HostServices::setContextFactory({});

@@ -1,7 +1,7 @@
 // The settings files' text against QSettings itself: the same bytes for what it writes, and
 // every storable key and value read back unchanged.
-#include <saverkit/host/IniFormat.h>
 #include "TempDir.h"
+#include <saverkit/host/IniFormat.h>
 
 #include <QSettings>
 
@@ -61,14 +61,16 @@ TEST(IniFormat, RefusesWhatWouldNotReadBack)
 {
     for (const std::string& key : std::vector<std::string>{"", "/a", "a/", "a//b", "bad\xff", std::string("nul\0", 4)})
         EXPECT_FALSE(IniFormat::canStoreKey(key)) << key;
-    for (const std::string& value : std::vector<std::string>{"\xff\xfe", "caf\xe9", std::string("nul\0", 4), "\xed\xa0\x80"})
+    for (const std::string& value :
+         std::vector<std::string>{"\xff\xfe", "caf\xe9", std::string("nul\0", 4), "\xed\xa0\x80"})
         EXPECT_FALSE(IniFormat::canStoreValue(value)) << value;
 }
 
 TEST(IniFormat, OnlySectionsKeyValuesAndCommentsAreSettings)
 {
     EXPECT_EQ(IniFormat::parse("; note\n# note\n\n  [General]  \r\nk = v\r\n"), (Values{{"k", "v"}}));
-    for (const std::string& bytes : std::vector<std::string>{"[General]\njust words\n", "[General\nk=v\n", "k=\xff\n", std::string("k=\0\n", 4)})
+    for (const std::string& bytes :
+         std::vector<std::string>{"[General]\njust words\n", "[General\nk=v\n", "k=\xff\n", std::string("k=\0\n", 4)})
         EXPECT_EQ(IniFormat::parse(bytes), std::nullopt) << bytes;
 }
 

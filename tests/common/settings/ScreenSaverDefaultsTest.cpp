@@ -1,8 +1,8 @@
 #include "Process.h"
+#include "TempDir.h"
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
-#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ void storeFourKeys(ScreenSaverDefaults* d)
     d->setBool(true, "torus");
     d->setObject("1.0.2", "version");
 }
-}
+}  // namespace
 
 TEST_F(Defaults, OneStorePerModuleName)
 {
@@ -81,7 +81,7 @@ TEST_F(Defaults, ValuesAreWrittenAsTextOnSynchronizeAndReadBack)
 {
     auto* d = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
     storeFourKeys(d);
-    EXPECT_EQ(d->integerForKey("antSize"), 5);  // visible at once
+    EXPECT_EQ(d->integerForKey("antSize"), 5);     // visible at once
     EXPECT_FALSE(std::filesystem::exists(ini()));  // but written only on synchronize
     ASSERT_TRUE(d->synchronize());
     EXPECT_EQ(readFile(ini()), kStoredText);
@@ -143,8 +143,9 @@ TEST_F(Defaults, FloatsRoundTripExactly)
 
 TEST_F(Defaults, HandEditedNumbersNeverBreakTheReads)
 {
-    writeFile(ini(), "[General]\nnan=nan\nhuge=1e999\nlong=99999999999999999999999\nneg=-99999999999999999999\n"
-                     "fraction=5.7\nword=garbage\nyes=YES\nlist=1, 2\n");
+    writeFile(ini(),
+              "[General]\nnan=nan\nhuge=1e999\nlong=99999999999999999999999\nneg=-99999999999999999999\n"
+              "fraction=5.7\nword=garbage\nyes=YES\nlist=1, 2\n");
     auto* d = ScreenSaverDefaults::defaultsForModuleWithName("crawlgrid");
     EXPECT_TRUE(std::isnan(d->floatForKey("nan")));
     EXPECT_EQ(d->floatForKey("huge"), INFINITY);
@@ -164,8 +165,8 @@ TEST_F(Defaults, AFileThatIsNotSettingsIsNeverReplacedAndSaysSoOnce)
     for (int i = 0; i < 200; ++i)
         junk += char((i * 37 + 11) % 256);
     const std::string tooLarge = "[General]\n" + std::string(5 << 20, ';') + "\nantSize=7\n";
-    const std::string notSettings[] = {junk, "[General\nantSize=7\n", "root:x:0:0:root:/root:/bin/sh\nantSize=7\n",
-                                       tooLarge};
+    const std::string notSettings[]
+        = {junk, "[General\nantSize=7\n", "root:x:0:0:root:/root:/bin/sh\nantSize=7\n", tooLarge};
     for (const std::string& bytes : notSettings) {
         logged.clear();
         writeFile(ini(), bytes);

@@ -10,10 +10,22 @@ using namespace saverkit;
 TEST(SettingsText, IntegersReadAsFarAsTheyGoAndSaturate)
 {
     const std::pair<const char*, long> table[] = {
-        {"5", 5}, {"5.7", 5}, {"-12", -12}, {"+8", 8}, {"  42 ", 42}, {"12abc", 12}, {"garbage", 0}, {"", 0},
-        {"-", 0}, {"9223372036854775807", LONG_MAX}, {"9223372036854775808", LONG_MAX},
-        {"-9223372036854775808", LONG_MIN}, {"99999999999999999999999", LONG_MAX}, {"-99999999999999999999", LONG_MIN},
-        {"1e3", 1}, {"true", 0},
+        {"5", 5},
+        {"5.7", 5},
+        {"-12", -12},
+        {"+8", 8},
+        {"  42 ", 42},
+        {"12abc", 12},
+        {"garbage", 0},
+        {"", 0},
+        {"-", 0},
+        {"9223372036854775807", LONG_MAX},
+        {"9223372036854775808", LONG_MAX},
+        {"-9223372036854775808", LONG_MIN},
+        {"99999999999999999999999", LONG_MAX},
+        {"-99999999999999999999", LONG_MIN},
+        {"1e3", 1},
+        {"true", 0},
     };
     for (const auto& [text, value] : table)
         EXPECT_EQ(SettingsText::toInteger(text), value) << text;
@@ -22,8 +34,17 @@ TEST(SettingsText, IntegersReadAsFarAsTheyGoAndSaturate)
 TEST(SettingsText, FloatsReadNanInfinityAndGarbage)
 {
     const std::pair<const char*, float> table[] = {
-        {"0.3", 0.3f}, {" -2.5", -2.5f}, {"+4", 4.0f}, {"5.7abc", 5.7f}, {"1e999", INFINITY}, {"-1e999", -INFINITY},
-        {"1e-999", 0.0f}, {"inf", INFINITY}, {"garbage", 0.0f}, {"", 0.0f}, {"3.4028235e38", 3.4028235e38f},
+        {"0.3", 0.3f},
+        {" -2.5", -2.5f},
+        {"+4", 4.0f},
+        {"5.7abc", 5.7f},
+        {"1e999", INFINITY},
+        {"-1e999", -INFINITY},
+        {"1e-999", 0.0f},
+        {"inf", INFINITY},
+        {"garbage", 0.0f},
+        {"", 0.0f},
+        {"3.4028235e38", 3.4028235e38f},
     };
     for (const auto& [text, value] : table)
         EXPECT_EQ(SettingsText::toFloat(text), value) << text;

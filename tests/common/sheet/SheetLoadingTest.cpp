@@ -1,7 +1,7 @@
 #include <saverkit/Bundle.h>
+#include <saverkit/CheckBox.h>
 #include <saverkit/SheetOwner.h>
 #include <saverkit/TextField.h>
-#include <saverkit/CheckBox.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <QApplication>
@@ -21,7 +21,9 @@ namespace {
 class Owner : public SheetOwner {
 public:
     explicit Owner(std::string textOutlet, std::string actionName = "closeSheet_save:")
-        : textOutlet_(std::move(textOutlet)), actionName_(std::move(actionName)) {}
+        : textOutlet_(std::move(textOutlet)), actionName_(std::move(actionName))
+    {
+    }
 
     void connectSheet(SheetConnector& connector) override
     {
@@ -103,4 +105,4 @@ TEST_F(SheetLoading, AnInterfaceFileThatIsNotARegularFileIsNotOpened)
     EXPECT_EQ(logged, std::vector<std::string>{"options sheet Fifo: " + fifo + " is not a regular file"});
 }
 
-}
+}  // namespace

@@ -42,8 +42,11 @@ TEST(Log, TestsCanCaptureTheMessages)
 
 namespace {
 int rung = 0;
-void ring() { ++rung; }
+void ring()
+{
+    ++rung;
 }
+}  // namespace
 
 TEST(Beep, HeadlessBeepsAreCountedAndLogged)
 {
@@ -72,8 +75,8 @@ TEST(Clock, LiveVirtualAndFixedModes)
 
     HostServices::useVirtualClock(30);
     EXPECT_EQ(Clock::now(), 1000000000);  // before the first frame
-    const std::pair<long, std::time_t> frames[] = {{0, 1000000000}, {29, 1000000000}, {30, 1000000001},
-                                                    {9000, 1000000300}, {8999, 1000000299}};
+    const std::pair<long, std::time_t> frames[]
+        = {{0, 1000000000}, {29, 1000000000}, {30, 1000000001}, {9000, 1000000300}, {8999, 1000000299}};
     for (const auto& [frame, seconds] : frames) {
         HostServices::setClockFrame(frame);
         EXPECT_EQ(Clock::now(), seconds) << frame;

@@ -128,18 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
              [] { return S::document(database("<dict><key>crawlgrid</key><integer>102</integer></dict>")); },
              "crawlgrid", "1.0.2", newer},
         Case{"binary property list", [] { return S::document(binaryDatabase()); }, "crawlgrid", "1.0.2", ok},
-        Case{"just under the size cap", [] { return S::document(paddedDatabase(64 * 1024)); }, "crawlgrid",
-             "1.0.2", ok},
+        Case{"just under the size cap", [] { return S::document(paddedDatabase(64 * 1024)); }, "crawlgrid", "1.0.2",
+             ok},
         Case{"top level is an array",
              [] { return S::document(database("<array><string>crawlgrid</string><string>1.0.2</string></array>")); },
              "crawlgrid", "1.0.2", failed},
-        Case{"HTML page", [] { return S::document("<!DOCTYPE html><html><body>Sign in</body></html>"); },
-             "crawlgrid", "1.0.2", failed},
+        Case{"HTML page", [] { return S::document("<!DOCTYPE html><html><body>Sign in</body></html>"); }, "crawlgrid",
+             "1.0.2", failed},
         Case{"binary garbage", [] { return S::document(std::string("bplist00\xff\x00\x13\x37garbage\x01", 20)); },
              "crawlgrid", "1.0.2", failed},
         Case{"empty document", [] { return S::document(""); }, "crawlgrid", "1.0.2", failed},
-        Case{"not found", [] { return S::raw("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"); },
-             "crawlgrid", "1.0.2", failed},
+        Case{"not found", [] { return S::raw("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n"); }, "crawlgrid",
+             "1.0.2", failed},
         Case{"not HTTP at all", [] { return S::raw("SSH-2.0-OpenSSH_9.2\r\n"); }, "crawlgrid", "1.0.2", failed},
         Case{"cut off before its length",
              [] { return S::raw("HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n<?xml version="); }, "crawlgrid",
@@ -157,8 +157,8 @@ TEST(VersionCheck, FollowsARedirectToTheDatabase)
 {
     LocalHttpServer server([](int client, const std::atomic<bool>& stopping) {
         static int served = 0;
-        (served++ == 0 ? S::raw(redirectTo("current/saversVersions.plist")) : S::document(publishedDatabase()))(
-            client, stopping);
+        (served++ == 0 ? S::raw(redirectTo("current/saversVersions.plist"))
+                       : S::document(publishedDatabase()))(client, stopping);
     });
     // By name, so the lookup runs too (and may offer ::1 first, where nothing listens).
     ScopedVersionURL url("http://localhost:" + std::to_string(server.port()) + "/old/saversVersions.plist");
@@ -184,11 +184,10 @@ TEST(VersionCheck, ClosedPortCannotConnect)
 
 TEST(VersionCheck, AddressesItCannotFetchFailWithAReason)
 {
-    for (const char* address :
-         {"", "ftp://127.0.0.1/saversVersions.plist", "gopher://127.0.0.1/x", "http:///saversVersions.plist",
-          "https:///saversVersions.plist", "127.0.0.1:1/saversVersions.plist",
-          "http://127.0.0.1:99999/saversVersions.plist", "http://127.0.0.1/a b",
-          "http://127.0.0.1/x\r\nX-Injected: 1"}) {
+    for (const char* address : {"", "ftp://127.0.0.1/saversVersions.plist", "gopher://127.0.0.1/x",
+                                "http:///saversVersions.plist", "https:///saversVersions.plist",
+                                "127.0.0.1:1/saversVersions.plist", "http://127.0.0.1:99999/saversVersions.plist",
+                                "http://127.0.0.1/a b", "http://127.0.0.1/x\r\nX-Injected: 1"}) {
         const HttpResult result = httpGet(address);
         EXPECT_FALSE(result.body.has_value()) << address;
         EXPECT_FALSE(result.failure.empty()) << address;
@@ -273,8 +272,8 @@ TEST_F(VersionCheckOverHttps, CertificatesItCannotTrustFail)
 TEST_F(VersionCheckOverHttps, NeverFollowsARedirectDownToHttp)
 {
     LocalHttpServer plain(S::document(publishedDatabase()));
-    const LocalHttpsServer server = LocalHttpsServer::redirect(certificates->certificate("trusted"),
-                                                               certificates->key(), plain.url());
+    const LocalHttpsServer server
+        = LocalHttpsServer::redirect(certificates->certificate("trusted"), certificates->key(), plain.url());
     ScopedVariable file("SSL_CERT_FILE", certificates->authority().c_str());
     const VersionCheck::Outcome outcome = checkAt(server.url());
     EXPECT_EQ(outcome.message, failed);
@@ -317,4 +316,4 @@ TEST(VersionCheck, TricklingServerEndsAtTheOverallTimeOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
-}
+}  // namespace

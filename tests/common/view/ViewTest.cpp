@@ -1,6 +1,6 @@
-#include <saverkit/host/Canvas.h>
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct CountedView : View {
     explicit CountedView(int* counter) : destroyed(counter) {}
     ~CountedView() override { ++*destroyed; }
 };
-}
+}  // namespace
 
 TEST(View, SuperviewOwnsSubviewsAndRemovingDestroys)
 {
@@ -95,7 +95,7 @@ double residentMiB()
     statm >> pages >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
-}
+}  // namespace
 
 // A 4K picture is 32 MiB: a view that only draws through OpenGL must not pay for it.
 TEST(ScreenSaverView, TheCanvasCostsNoMemoryUntilSomethingDrawsOnIt)

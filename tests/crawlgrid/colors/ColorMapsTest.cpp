@@ -25,7 +25,10 @@ void PrintTo(const HSBColor& c, std::ostream* out)
 
 namespace {
 
-HSBColor hsb(float h, float s, float b) { return HSBColor{h, s, b}; }
+HSBColor hsb(float h, float s, float b)
+{
+    return HSBColor{h, s, b};
+}
 
 // A table with a marker after the requested entries, to see that nothing writes past them.
 struct Table {
@@ -77,9 +80,10 @@ TEST(ColorRamp, ClosedRampFallsBackInMirrorOrder)
         const int rising = c.count / 2 + 1;
         for (int k = 0; k < c.count; ++k) {
             const int j = c.order[k];
-            const HSBColor want{static_cast<float>(a.hue + j * static_cast<double>((b.hue - a.hue) / rising)),
-                                static_cast<float>(a.saturation + j * static_cast<double>((b.saturation - a.saturation) / rising)),
-                                static_cast<float>(a.brightness + j * static_cast<double>((b.brightness - a.brightness) / rising))};
+            const HSBColor want{
+                static_cast<float>(a.hue + j * static_cast<double>((b.hue - a.hue) / rising)),
+                static_cast<float>(a.saturation + j * static_cast<double>((b.saturation - a.saturation) / rising)),
+                static_cast<float>(a.brightness + j * static_cast<double>((b.brightness - a.brightness) / rising))};
             EXPECT_EQ(t.entries[k], want) << "count " << c.count << " entry " << k;
         }
         EXPECT_EQ(t.entries[c.count], Table::marker) << c.count;
@@ -155,9 +159,15 @@ TEST_F(LogLines, ShortPathWorkedOutByHand)
     make_color_path(3, points, t.entries.data(), &count);
     EXPECT_EQ(count, 9);
     const HSBColor expected[] = {
-        hsb(0.9f, 0.2f, 1), hsb(0.975f, 0.3f, 1), hsb(0.05f, 0.4f, 1), hsb(0.125f, 0.5f, 1),  // 1.05 and 1.125 wrap
-        hsb(0.2f, 0.6f, 1), hsb(0.05f, 0.6f, 1),
-        hsb(0.9f, 0.6f, 1), hsb(0.9f, 0.6f - 0.4f / 3, 1), hsb(0.9f, 0.6f - 0.8f / 3, 1),
+        hsb(0.9f, 0.2f, 1),
+        hsb(0.975f, 0.3f, 1),
+        hsb(0.05f, 0.4f, 1),
+        hsb(0.125f, 0.5f, 1),  // 1.05 and 1.125 wrap
+        hsb(0.2f, 0.6f, 1),
+        hsb(0.05f, 0.6f, 1),
+        hsb(0.9f, 0.6f, 1),
+        hsb(0.9f, 0.6f - 0.4f / 3, 1),
+        hsb(0.9f, 0.6f - 0.8f / 3, 1),
         hsb(0, 0, 0),
     };
     for (int k = 0; k < 10; ++k) {
@@ -337,9 +347,8 @@ TEST(RotateColors, ShiftsCyclically)
         std::vector<HSBColor> result;
     };
     const Case cases[] = {
-        {4, 1, {d, a, b, c}}, {4, -1, {b, c, d, a}}, {4, 5, {d, a, b, c}},
-        {4, 0, {a, b, c, d}}, {4, -8, {a, b, c, d}}, {1, 3, {a, b, c, d}},
-        {0, 3, {a, b, c, d}},
+        {4, 1, {d, a, b, c}},  {4, -1, {b, c, d, a}}, {4, 5, {d, a, b, c}}, {4, 0, {a, b, c, d}},
+        {4, -8, {a, b, c, d}}, {1, 3, {a, b, c, d}},  {0, 3, {a, b, c, d}},
     };
     for (const Case& k : cases) {
         std::vector<HSBColor> colors = {a, b, c, d};

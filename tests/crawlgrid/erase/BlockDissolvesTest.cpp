@@ -11,7 +11,10 @@ namespace {
 // The skew tables hold one entry per 31-pixel block, partial blocks included.
 TEST(Fizzle, BlockCountsFollowTheViewSize)
 {
-    struct Case { int width; std::size_t blocks; };
+    struct Case {
+        int width;
+        std::size_t blocks;
+    };
     for (const Case c : {Case{30, 1}, Case{31, 1}, Case{32, 2}, Case{62, 2}, Case{63, 3}}) {
         SCOPED_TRACE(c.width);
         Paper paper(c.width, 31);
@@ -115,4 +118,4 @@ TEST(EraseAllocation, MissingTableBeepsDrawsNothingAndEnds)
     }
 }
 
-}
+}  // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "erase/Erasers.h"
 #include "colors/RandomRule.h"
+#include "erase/Erasers.h"
 
 #include <saverkit/BezierPath.h>
-#include <saverkit/host/Canvas.h>
 #include <saverkit/Color.h>
+#include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
@@ -61,10 +61,10 @@ struct Transition {
 };
 
 inline const Transition transitions[eraserCount] = {
-    {"random_lines", random_lines}, {"venetian", venetian},
-    {"triple_wipe", triple_wipe},   {"quad_wipe", quad_wipe},
-    {"circle_wipe", circle_wipe},   {"three_circle_wipe", three_circle_wipe},
-    {"squaretate", squaretate},     {"fizzle", fizzle},
+    {"random_lines", random_lines},     {"venetian", venetian},
+    {"triple_wipe", triple_wipe},       {"quad_wipe", quad_wipe},
+    {"circle_wipe", circle_wipe},       {"three_circle_wipe", three_circle_wipe},
+    {"squaretate", squaretate},         {"fizzle", fizzle},
     {"random_squares", random_squares}, {"spiral", spiral},
 };
 
@@ -95,6 +95,9 @@ inline unsigned seedWhere(const std::function<bool()>& draws)
 
 // Makes every allocation fail while it lives.
 struct AllocationsFail {
-    AllocationsFail() { saverkit::TestHooks::failAllocationWhen([](std::size_t) { return true; }); }
+    AllocationsFail()
+    {
+        saverkit::TestHooks::failAllocationWhen([](std::size_t) { return true; });
+    }
     ~AllocationsFail() { saverkit::TestHooks::resetAllocationFailure(); }
 };

@@ -73,9 +73,9 @@ TEST(LineTables, TripleWipeOn1024By768)
     ASSERT_EQ(triple_wipe_entries(1024, 768), 1408);
     std::vector<int> lines(1408);
     triple_wipe_table(lines.data(), 1024, 768);
-    std::vector<int> expected = range(768 + 0, 512, 2);            // even columns from x = 0
-    const std::vector<int> rows = range(0, 384, 2);                 // even rows from y = 0
-    const std::vector<int> oddColumns = range(768 + 1023, 512, -2); // odd columns 1023 .. 1
+    std::vector<int> expected = range(768 + 0, 512, 2);              // even columns from x = 0
+    const std::vector<int> rows = range(0, 384, 2);                  // even rows from y = 0
+    const std::vector<int> oddColumns = range(768 + 1023, 512, -2);  // odd columns 1023 .. 1
     expected.insert(expected.end(), rows.begin(), rows.end());
     expected.insert(expected.end(), oddColumns.begin(), oddColumns.end());
     EXPECT_EQ(lines, expected);
@@ -95,7 +95,9 @@ TEST(LineTables, QuadWipeOn512By512)
 // On odd sizes the reversed sweeps take the lines of the other parity, from the far side.
 TEST(LineTables, ReversedSweepsOnOddSizesHoldTheOtherParity)
 {
-    struct Case { int width, height; };
+    struct Case {
+        int width, height;
+    };
     for (const Case c : {Case{31, 31}, Case{63, 62}, Case{62, 63}, Case{3, 3}}) {
         std::vector<int> triple(triple_wipe_entries(c.width, c.height));
         triple_wipe_table(triple.data(), c.width, c.height);
@@ -125,4 +127,4 @@ TEST(LineTables, ReversedSweepsOnOddSizesHoldTheOtherParity)
     }
 }
 
-}
+}  // namespace

@@ -60,4 +60,4 @@ TEST(LineWipePixels, MirroredTripleWipeStartsOnTheRightmostColumn)
     ASSERT_GT(callsToFinish(triple_wipe, 1024, 768), 0);
 }
 
-}
+}  // namespace

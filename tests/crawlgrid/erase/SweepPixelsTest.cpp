@@ -50,4 +50,4 @@ TEST(CurvedSweeps, LastPieceClosesTheViewWithoutAFill)
     }
 }
 
-}
+}  // namespace

@@ -6,8 +6,14 @@ using namespace saverkit;
 
 namespace {
 
-bool anyDraws() { return true; }
-bool coin(int side) { return random_pick(2) == side; }
+bool anyDraws()
+{
+    return true;
+}
+bool coin(int side)
+{
+    return random_pick(2) == side;
+}
 
 struct RunCase {
     const char* what;
@@ -73,17 +79,17 @@ TEST_P(EveryTransitionEveryView, EndsWithEveryPixelBlack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, EveryTransitionEveryView,
-    ::testing::Combine(::testing::Range(0, eraserCount),
-                       ::testing::Values(SizeCase{0, 0}, SizeCase{1, 1}, SizeCase{2, 3}, SizeCase{30, 30},
-                                         SizeCase{31, 31}, SizeCase{62, 62}, SizeCase{63, 63},
-                                         SizeCase{5, 97}, SizeCase{1920, 1080}, SizeCase{3840, 2160})),
-    [](const auto& info) {
-        const SizeCase s = std::get<1>(info.param);
-        return std::string(transitions[std::get<0>(info.param)].name) + "_" + std::to_string(s.width) + "x" +
-               std::to_string(s.height);
-    });
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryTransitionEveryView,
+                         ::testing::Combine(::testing::Range(0, eraserCount),
+                                            ::testing::Values(SizeCase{0, 0}, SizeCase{1, 1}, SizeCase{2, 3},
+                                                              SizeCase{30, 30}, SizeCase{31, 31}, SizeCase{62, 62},
+                                                              SizeCase{63, 63}, SizeCase{5, 97}, SizeCase{1920, 1080},
+                                                              SizeCase{3840, 2160})),
+                         [](const auto& info) {
+                             const SizeCase s = std::get<1>(info.param);
+                             return std::string(transitions[std::get<0>(info.param)].name) + "_"
+                                 + std::to_string(s.width) + "x" + std::to_string(s.height);
+                         });
 
 // Every call leaves black current and the default line width as it found it.
 TEST(TransitionRuns, CallsLeaveBlackCurrentAndTheLineWidthAlone)
@@ -145,7 +151,6 @@ TEST(TransitionRuns, NextCallAfterTheEndStartsAFreshRun)
     }
 }
 
-
 // The random() draws of a run's set-up, in number: seeded runs stay the same runs only while
 // every set-up makes exactly these.
 TEST(TransitionRuns, SetUpMakesItsDrawsAndNoMore)
@@ -186,4 +191,4 @@ TEST(TransitionRuns, SetUpMakesItsDrawsAndNoMore)
     }
 }
 
-}
+}  // namespace

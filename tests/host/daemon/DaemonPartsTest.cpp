@@ -1,12 +1,12 @@
 // The daemon's parts that need no X server: its command-line splitting, its settings and its
 // inhibit bookkeeping.
 #include "TempDir.h"
-#include <saverkit/ScreenSaverDefaults.h>
-#include <saverkit/host/HostServices.h>
-#include <saverkit/testing/TestHooks.h>
 #include "daemon/CommandWords.h"
 #include "daemon/HostSettings.h"
 #include "daemon/InhibitList.h"
+#include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
+#include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,8 @@ TEST_F(HostSettingsFile, ValuesInRangeAreTakenAndOthersTakeTheirDefaultSayingSo)
         {"idleDelay=5.25", "idleDelay \"5.25\" is not a whole number from 1 to 32767; using 600"},
         {"blankDelay=-1", "blankDelay \"-1\" is not a whole number from 0 to 86400; using 0"},
         {"lockDelay=-2", "lockDelay \"-2\" is not a whole number from -1 to 86400; using -1"},
-        {"lockDelay=99999999999999999999", "lockDelay \"99999999999999999999\" is not a whole number from -1 to 86400; using -1"},
+        {"lockDelay=99999999999999999999",
+         "lockDelay \"99999999999999999999\" is not a whole number from -1 to 86400; using -1"},
     };
     for (const auto& c : bad) {
         problems.clear();
@@ -101,11 +102,13 @@ TEST_F(HostSettingsFile, GarbageOrAFolderInThePlaceOfTheFileReadsAsDefaults)
     std::vector<std::string> problems;
     writeFile(dir.file("saverhost.ini"), std::string("\x00\xff\xfe garbage", 11));
     TestHooks::resetAllDefaults();
-    EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems), HostSettings{});
+    EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems),
+              HostSettings{});
     std::filesystem::remove(dir.file("saverhost.ini"));
     std::filesystem::create_directory(dir.file("saverhost.ini"));
     TestHooks::resetAllDefaults();
-    EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems), HostSettings{});
+    EXPECT_EQ(readHostSettings(*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), problems),
+              HostSettings{});
 }
 
 TEST(Inhibits, AClientHoldsABoundedNumberAndLosesThemAllWhenItLeaves)

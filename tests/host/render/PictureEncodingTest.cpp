@@ -30,7 +30,10 @@ QImage picture(int width, int height, const std::function<QRgb(int, int)>& colou
     return image;
 }
 
-QRgb noise(int, int) { return QRgb(random()) & 0xffffff; }
+QRgb noise(int, int)
+{
+    return QRgb(random()) & 0xffffff;
+}
 
 struct Picture {
     const char* name;
@@ -69,8 +72,8 @@ TEST(PngWriter, PutsInPlaceFilesThatDecodeToTheCanvasPixels)
     Color::colorWithCalibratedRed(1, 0, 0, 1).set();
     BezierPath::fillRect(makeRect(0, 0, 1, 1));
     HostServices::setCurrentContext(nullptr);
-    const QImage shown(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(),
-                       canvas.stride(), QImage::Format_RGB32);
+    const QImage shown(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(), canvas.stride(),
+                       QImage::Format_RGB32);
     TempDir out;
     PngWriter writer(1);
     writer.write(shown.copy(), out.file("canvas.png"));
@@ -98,7 +101,8 @@ TEST(PngWriter, NamesTheFileItCouldNotWrite)
 // The picture that `indices` and `palette` stand for.
 QImage unmapped(const std::vector<std::uint8_t>& indices, const std::uint32_t palette[256], int width, int height)
 {
-    return picture(width, height, [&](int x, int y) { return palette[indices[std::size_t(y) * width + x]] & 0xffffff; });
+    return picture(width, height,
+                   [&](int x, int y) { return palette[indices[std::size_t(y) * width + x]] & 0xffffff; });
 }
 
 TEST(PalettePicture, KeepsAPicturesOwnColoursAndTheirIndices)

@@ -6,10 +6,10 @@
 #include "OwnXServer.h"
 #include "TempDir.h"
 #include "WindowPixels.h"
-#include <saverkit/host/Canvas.h>
-#include <saverkit/ScreenSaverView.h>
-#include <saverkit/host/HostServices.h>
 #include "run/SaverWindow.h"
+#include <saverkit/ScreenSaverView.h>
+#include <saverkit/host/Canvas.h>
+#include <saverkit/host/HostServices.h>
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -45,8 +45,9 @@ protected:
 
 TEST_P(LivePresent, TheWindowShowsExactlyTheViewsPixels)
 {
-    OwnXServer server("1024x768", sharedMemory() ? std::vector<std::string>{"-noreset"}
-                                                 : std::vector<std::string>{"-noreset", "-extension", "MIT-SHM"});
+    OwnXServer server("1024x768",
+                      sharedMemory() ? std::vector<std::string>{"-noreset"}
+                                     : std::vector<std::string>{"-noreset", "-extension", "MIT-SHM"});
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);

@@ -4,7 +4,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
-WindowReader::WindowReader(const char* displayName) : display_(XOpenDisplay(displayName)) {}
+WindowReader::WindowReader(const char* displayName) : display_(XOpenDisplay(displayName))
+{
+}
 
 WindowReader::~WindowReader()
 {

@@ -34,7 +34,8 @@ protected:
         HostServices::useLiveClock();
         setenv("SAVERHOST_SAVERS", SAVER_BUNDLE_BUILD_DIR, 1);
         modules = discoverBundles();
-        window = std::make_unique<SettingsWindow>(modules, [this](const BundleInfo& m) { tested.push_back(m.moduleName); });
+        window = std::make_unique<SettingsWindow>(modules,
+                                                  [this](const BundleInfo& m) { tested.push_back(m.moduleName); });
         window->show();
     }
 
@@ -56,16 +57,18 @@ protected:
     // Waits for the preview's timer to show a picture with something drawn on it.
     bool previewShowsAPicture() const
     {
-        return QTest::qWaitFor([this] {
-            const QImage& picture = window->previewArea()->picture();
-            if (picture.isNull())
+        return QTest::qWaitFor(
+            [this] {
+                const QImage& picture = window->previewArea()->picture();
+                if (picture.isNull())
+                    return false;
+                for (int y = 0; y < picture.height(); ++y)
+                    for (int x = 0; x < picture.width(); ++x)
+                        if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
+                            return true;
                 return false;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x)
-                    if ((picture.pixel(x, y) & 0xFFFFFF) != 0)
-                        return true;
-            return false;
-        }, 20000);
+            },
+            20000);
     }
 
     QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
@@ -148,8 +151,9 @@ TEST_F(SettingsWindowTest, SavesTheDaemonsOptionsWithTheListsSelectionAsItsModul
     command->selectAll();
     QTest::keyClicks(command, "loginctl lock-session");
     QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
-    EXPECT_EQ(storeFile("saverhost"), "[General]\nblankDelay=0\nidleDelay=300\nlockCommand=loginctl lock-session\n"
-                                      "lockDelay=120\nmodule=astrowhirl\n");
+    EXPECT_EQ(storeFile("saverhost"),
+              "[General]\nblankDelay=0\nidleDelay=300\nlockCommand=loginctl lock-session\n"
+              "lockDelay=120\nmodule=astrowhirl\n");
 
     window->selectModule(list->count() - 1);
     EXPECT_EQ(window->preview(), nullptr);
@@ -184,12 +188,14 @@ TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisDisplay)
         window = std::make_unique<SettingsWindow>(modules, nullptr);
         auto* state = window->findChild<QLabel*>("daemonState");
         ASSERT_NE(state, nullptr);
-        EXPECT_TRUE(state->text().startsWith("No saverhost daemon runs on this display")) << state->text().toStdString();
+        EXPECT_TRUE(state->text().startsWith("No saverhost daemon runs on this display"))
+            << state->text().toStdString();
         XConnection connection;
         DisplayClaim claim(connection, false);
         QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
-        EXPECT_EQ(state->text().toStdString(), "A saverhost daemon runs on this display (PID " + std::to_string(getpid())
-                                                   + ") and follows these settings.");
+        EXPECT_EQ(state->text().toStdString(),
+                  "A saverhost daemon runs on this display (PID " + std::to_string(getpid())
+                      + ") and follows these settings.");
     }
     if (previous.empty())
         unsetenv("DISPLAY");
@@ -197,4 +203,4 @@ TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisDisplay)
         setenv("DISPLAY", previous.c_str(), 1);
 }
 
-}
+}  // namespace

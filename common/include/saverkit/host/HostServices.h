@@ -26,8 +26,8 @@ struct HostServices {
     // display, in which fixed-function GL 1.1 and GLU work. The on-screen host installs its own,
     // and an empty factory restores the default. The factory sees the view's frame; a factory
     // that returns null gets a headless context.
-    using ContextFactory =
-        std::function<std::unique_ptr<OpenGLContext>(OpenGLView& view, const OpenGLPixelFormat& format)>;
+    using ContextFactory
+        = std::function<std::unique_ptr<OpenGLContext>(OpenGLView& view, const OpenGLPixelFormat& format)>;
     static void setContextFactory(ContextFactory factory);
 
     // The screens: replaces the list; the first entry is the main screen.

@@ -14,6 +14,6 @@ namespace Application {
 bool beginSheet(Window* sheet, QWidget* window);
 // The sheet's top-level widget (null for anything else): for the host and for tests.
 QWidget* sheetWidget(Window* sheet);
-}
+}  // namespace Application
 
 }  // namespace saverkit
