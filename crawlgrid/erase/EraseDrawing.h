@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../colors/RandomRule.h"
+#include "colors/RandomRule.h"
 
 #include <saverkit/Geometry.h>
 
