@@ -642,6 +642,8 @@ TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        // The desktop behind is not black: the pixels say something only once a view covers it.
+        ASSERT_TRUE(eventually([&] { return !saverWindows("astrowhirl").empty(); })) << "no saver window";
         EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars";
         std::this_thread::sleep_for(500ms);
         const std::vector<MonitorArea> windows = saverWindows("astrowhirl");
@@ -666,6 +668,8 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
+        // The painted desktop is lit too: the pixels say something only once the views cover it.
+        ASSERT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() >= 2; })) << "no saver windows";
         EXPECT_TRUE(eventually([&] { return lit(left) > 20; })) << "no stars on the left half";
         if (mainScreenOnly) {
             EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the right half is not black";
