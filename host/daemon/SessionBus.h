@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QMetaType>
 #include <QString>
 
 // A connection of its own to the session bus, closed when this goes: before the program's
@@ -18,6 +20,11 @@ public:
     QDBusConnection& connection() { return connection_; }
 
 private:
+    // Qt's table of registered types is made with the first type registered, and goes at exit in
+    // the reverse order of what was made. Made here, before the bus's own thread, it goes after
+    // that thread, so a message the thread still reads as the process ends finds the bus's
+    // types; made by the bus, it went first, and Qt warned of "an invalid type" at exit.
+    int registeredFirst_ = qRegisterMetaType<QDBusObjectPath>();
     QString name_;
     QDBusConnection connection_;
 };

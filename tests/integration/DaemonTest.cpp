@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -274,6 +275,22 @@ TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
     stop(daemon);
     EXPECT_EQ(saverhost({"status"}).err, "saverhost: no saverhost daemon is running in this session\n");
     EXPECT_EQ(saverhost({"activate"}).status, 1);
+}
+
+// A command that ends at once meets the bus's last messages as it exits: however many run side
+// by side, each says its one line and nothing more.
+TEST_F(DaemonOnDisplay, ControlCommandsWithNoDaemonSayTheirOneLineAndNothingMore)
+{
+    for (int round = 0; round < 8; ++round) {
+        std::vector<std::future<ProcessResult>> runs;
+        for (const char* command : {"status", "activate", "deactivate", "status", "status", "activate"})
+            runs.push_back(std::async(std::launch::async, [this, command] { return saverhost({command}); }));
+        for (std::future<ProcessResult>& run : runs) {
+            const ProcessResult result = run.get();
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, "saverhost: no saverhost daemon is running in this session\n");
+        }
+    }
 }
 
 TEST_F(DaemonOnDisplay, AKilledSaverLeavesTheScreenBlackAndComesBackOnce)
