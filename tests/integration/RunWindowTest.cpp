@@ -36,8 +36,23 @@ struct MonitorArea {
     int x, y, width, height;
 };
 
-// Pixels that are not black in a rectangle of a window (or of the root window).
-int litPixels(Display* display, Drawable drawable, MonitorArea area)
+// Runs a tool of the test's (xdotool, xrandr) and fails the test where it fails.
+void tool(const std::string& command)
+{
+    const ProcessResult result = runShell(command);
+    ASSERT_EQ(result.status, 0) << command << ": " << result.err;
+}
+
+// The first window of that name, or 0 when none is there (yet).
+Window windowNamed(const std::string& name)
+{
+    const ProcessResult found = runShell("xdotool search --name " + shellQuoted(name));
+    return found.status == 0 ? Window(std::stoul(found.out)) : 0;
+}
+
+// Pixels that are not black in a rectangle of a window (or of the root window), nor of the
+// colour `besides` (the desktop's, to count only what a saver drew).
+int litPixels(Display* display, Drawable drawable, MonitorArea area, unsigned long besides = 0)
 {
     XImage* image
         = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
@@ -45,8 +60,10 @@ int litPixels(Display* display, Drawable drawable, MonitorArea area)
         return 0;
     int lit = 0;
     for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xffffff;
+            lit += pixel != 0 && pixel != besides;
+        }
     XDestroyImage(image);
     return lit;
 }
@@ -136,12 +153,15 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 {
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-    ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'saverhost: fixture'").out.empty(); }))
-        << "no window appeared";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(host.running());
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; })) << "no window appeared";
+    // Drawing, its event loop runs: the key is not sent into a window that does not listen yet.
+    ASSERT_TRUE(eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && redSquareAboveBottom(window, attributes.height);
+    })) << "the window shows no view";
     // The pointer rests on the window, so the key goes to it.
-    runShell("xdotool key space");
+    tool("xdotool key space");
     const ProcessResult result = host.finish(5000);
     EXPECT_EQ(result.status, 0) << result.err;
 }
@@ -175,8 +195,7 @@ TEST_F(RunOnDisplay, LockerWindowGetsNoWindowManagerMessageAndOutlivesSigusr1)
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); })) << "nothing drawn into the window";
 
     host.signal(SIGUSR1);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(host.running()) << "SIGUSR1 ended the saver";
+    ASSERT_TRUE(throughout([&] { return host.running(); }, 300ms)) << "SIGUSR1 ended the saver";
     const int x = redSquareX(locker, 90);
     EXPECT_TRUE(eventually([&] { return redSquareX(locker, 90) != x; }, 3s)) << "the saver stopped drawing";
 
@@ -214,8 +233,7 @@ TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
     ASSERT_TRUE(eventually([&] { return redSquareX(root, 768) >= 0; }, 20s)) << "no saver drawing under xsecurelock";
     const pid_t saver = pid_t(std::stol(readFile(pidFile)));
     ASSERT_EQ(kill(saver, SIGUSR1), 0);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(kill(saver, 0), 0) << "SIGUSR1 ended the saver";
+    EXPECT_TRUE(throughout([&] { return kill(saver, 0) == 0; }, 300ms)) << "SIGUSR1 ended the saver";
     const int x = redSquareX(root, 768);
     EXPECT_TRUE(eventually([&] { return redSquareX(root, 768) != x; }, 3s)) << "the saver stopped drawing";
     EXPECT_EQ(std::stol(readFile(pidFile)), saver) << "the saver was restarted";
@@ -276,7 +294,7 @@ TEST_F(RunOnDisplay, LockerWindowKeepsItsPointerEvents)
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
     XEvent event;
     while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {}
-    runShell("xdotool mousemove 30 30 mousemove 60 50");
+    tool("xdotool mousemove 30 30 mousemove 60 50");
     EXPECT_TRUE(eventually([&] { return XCheckWindowEvent(display, locker, PointerMotionMask, &event) == True; }, 3s));
     EXPECT_TRUE(host.running()) << "a locker's saver does not end on input";
     host.signal(SIGINT);
@@ -334,8 +352,7 @@ TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
     const Window locker = makeLockerWindow(1, 1);
     HostProcess host;
     host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(host.running());
+    EXPECT_TRUE(throughout([&] { return host.running(); }, 500ms));
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0);
@@ -423,7 +440,7 @@ TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
         if (!c.limit.empty())
             host.setLimit(c.limit);
         host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(eventually([&] { return windowNamed("saverhost: fixture") != 0 || !host.running(); }));
         ASSERT_TRUE(host.running()) << host.finish(1000).err;
         const auto sent = std::chrono::steady_clock::now();
         host.signal(c.signal);
@@ -445,8 +462,7 @@ TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
     host.setEnvironment("DISPLAY", server.display());
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
     // No client of the test's own meanwhile: it would hold the server up.
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    ASSERT_TRUE(throughout([&] { return host.running(); }, 1500ms)) << host.finish(1000).err;
     EXPECT_FALSE(runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").out.empty());
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
@@ -519,10 +535,11 @@ protected:
     }
 
     // The root shows through wherever no view covers it, in a colour the savers never draw.
+    static constexpr unsigned long desktopColour = 0x3366cc;
     void paintRoot()
     {
         const Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, 0x3366cc);
+        XSetWindowBackground(display, root, desktopColour);
         XClearWindow(display, root);
         XSync(display, False);
     }
@@ -551,6 +568,8 @@ protected:
     }
 
     int lit(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area); }
+    // Pixels a saver drew: neither black nor the painted desktop.
+    int stars(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area, desktopColour); }
 
     // Astrowhirl's settings with "main screen only" on or off.
     void storeMainScreenOnly(HostProcess& host, bool on)
@@ -623,10 +642,9 @@ TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
     ASSERT_EQ(lit(right), right.width * right.height);
 
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return stars({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
     EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the second monitor is not covered in black";
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(lit(right), 0);
+    EXPECT_TRUE(throughout([&] { return lit(right) == 0; }, 500ms));
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
@@ -638,17 +656,15 @@ TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
     setMonitors({"COPY 800/211x600/158+0+0 none", "MAIN 800/211x600/158+0+0 screen"});
     for (bool mainScreenOnly : {true, false}) {
         SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        paintRoot();
         HostProcess host(BUILD_SAVERS_DIR);
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
-        // The desktop behind is not black: the pixels say something only once a view covers it.
         ASSERT_TRUE(eventually([&] { return !saverWindows("astrowhirl").empty(); })) << "no saver window";
-        EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars";
-        std::this_thread::sleep_for(500ms);
-        const std::vector<MonitorArea> windows = saverWindows("astrowhirl");
-        EXPECT_EQ(windows.size(), 1u);
-        EXPECT_GT(lit({0, 0, 800, 600}), 20) << "the stars went";
+        EXPECT_TRUE(eventually([&] { return stars({0, 0, 800, 600}) > 20; })) << "no stars";
+        EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 1; }, 500ms));
+        EXPECT_GT(stars({0, 0, 800, 600}), 20) << "the stars went";
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
     }
@@ -668,15 +684,14 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
-        // The painted desktop is lit too: the pixels say something only once the views cover it.
         ASSERT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() >= 2; })) << "no saver windows";
-        EXPECT_TRUE(eventually([&] { return lit(left) > 20; })) << "no stars on the left half";
+        EXPECT_TRUE(eventually([&] { return stars(left) > 20; })) << "no stars on the left half";
         if (mainScreenOnly) {
             EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the right half is not black";
         } else {
-            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+            EXPECT_TRUE(eventually([&] { return stars(right) > 20; })) << "no stars on the right half";
         }
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 2; }, 500ms));
         std::vector<MonitorArea> windows = saverWindows("astrowhirl");
         ASSERT_EQ(windows.size(), 2u);
         std::sort(windows.begin(), windows.end(), [](MonitorArea a, MonitorArea b) { return a.x < b.x; });
@@ -685,7 +700,7 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         if (mainScreenOnly)
             EXPECT_EQ(lit(right), 0);
         else  // a view made again (its screen's role changed late) starts black for a moment
-            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+            EXPECT_TRUE(eventually([&] { return stars(right) > 20; })) << "no stars on the right half";
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
     }
@@ -698,11 +713,10 @@ TEST_F(Monitors, PartlyOverlappingMonitorsStackTheMainViewOnTop)
     HostProcess host;
     host.setEnvironment("DISPLAY", displayName);
     host.start({"run", "fixture", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; }));
-    std::this_thread::sleep_for(300ms);
-    const std::vector<MonitorArea> windows = saverWindows("fixture");
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(windows.back().x, 640) << "the main view is not on top";
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<MonitorArea> windows = saverWindows("fixture");
+        return windows.size() == 2 && windows.back().x == 640;
+    })) << "the main view is not on top";
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
@@ -759,17 +773,16 @@ TEST_F(Monitors, MainScreenOnlyFollowsTheMainScreen)
     storeMainScreenOnly(host, true);
     paintRoot();
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return lit(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return stars(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
 
     // A new name: Qt misses a monitor set again under its old name when both changes reach it
     // at once.
     xrandr("--delmonitor MAIN");
     xrandr("--setmonitor INNER 320/85x240/63+100+100 screen");
-    EXPECT_TRUE(eventually([&] { return lit(left) > 20 && lit(right) == right.width * right.height; }))
-        << "left " << lit(left) << ", right " << lit(right);
+    EXPECT_TRUE(eventually([&] { return stars(left) > 20 && lit(right) == right.width * right.height; }))
+        << "left " << stars(left) << ", right " << lit(right);
     EXPECT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() == 1; }));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(saverWindows("astrowhirl").size(), 1u);
+    EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 1; }, 300ms));
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
