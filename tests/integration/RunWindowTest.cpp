@@ -121,18 +121,30 @@ protected:
         return redPixels == 16;
     }
 
-    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
-    int redSquareX(Window window, int height)
+    // The first x in row `y` of a window (`width` wide) that has `colour`, or -1 when none has.
+    int xOfColour(Window window, int y, int width, unsigned long colour)
     {
-        XImage* image = XGetImage(display, window, 0, height - 12, 1024, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, window, 0, y, unsigned(width), 1, AllPlanes, ZPixmap);
         if (!image)
             return -1;
         int found = -1;
         for (int x = 0; x < image->width && found < 0; ++x)
-            if ((XGetPixel(image, x, 0) & 0xffffff) == 0xff0000)
+            if ((XGetPixel(image, x, 0) & 0xffffff) == colour)
                 found = x;
         XDestroyImage(image);
         return found;
+    }
+
+    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
+    int redSquareX(Window window, int height) { return xOfColour(window, height - 12, 1024, 0xff0000); }
+
+    // The x of the fixture's blue dot, on the bottom row of the window, or -1 when none shows.
+    int blueDotX(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return -1;
+        return xOfColour(window, attributes.height - 1, attributes.width, 0x0000ff);
     }
 
     static std::string hex(Window window)
@@ -164,6 +176,46 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
     tool("xdotool key space");
     const ProcessResult result = host.finish(5000);
     EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// The fixture puts its blue dot at x = random() % width, drawn once as its view is made: a run
+// seeded with --seed shows it where srandom(seed) says, in a window of its own or a locker's.
+TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)
+{
+    const auto expectedX = [](unsigned seed, int width) {
+        srandom(seed);
+        return int(random() % width);
+    };
+    for (const bool own : {false, true}) {
+        int seenFirst = -1;
+        for (const unsigned seed : {42u, 1234567u, 42u}) {
+            SCOPED_TRACE(testing::Message() << (own ? "--window" : "--window-id") << " --seed " << seed);
+            const Window locker = own ? 0 : makeLockerWindow(200, 60);
+            HostProcess host;
+            std::vector<std::string> args{"run", "fixture", "--window"};
+            if (!own)
+                args = {"run", "fixture", "--window-id", hex(locker)};
+            args.insert(args.end(), {"--seed", std::to_string(seed), "--config-dir", config.str()});
+            host.start(args);
+            Window window = locker;
+            ASSERT_TRUE(eventually([&] { return (window = own ? windowNamed("saverhost: fixture") : locker) != 0; }));
+            int x = -1;
+            ASSERT_TRUE(eventually([&] { return (x = blueDotX(window)) >= 0; })) << "no dot drawn";
+            XWindowAttributes attributes;
+            ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+            EXPECT_EQ(x, expectedX(seed, attributes.width));
+            if (seed == 42u && seenFirst < 0)
+                seenFirst = x;
+            else if (seed == 42u)
+                EXPECT_EQ(x, seenFirst) << "the same seed placed the dot elsewhere";
+            else
+                EXPECT_NE(x, seenFirst) << "another seed placed the dot at the same x";
+            host.signal(SIGTERM);
+            EXPECT_EQ(host.finish(3000).status, 0);
+            if (locker)
+                XDestroyWindow(display, locker);
+        }
+    }
 }
 
 TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
