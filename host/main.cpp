@@ -56,12 +56,14 @@ const CommandEntry commands[] = {
      "                         then PNG files only with --every"},
     {"defaults", defaultsCommand,
      "defaults read MODULE [KEY]\n"
-     "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"
+     "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE [-force]\n"
      "defaults delete MODULE [KEY]\n"
      "                         a module's settings store; without a type a value is stored as typed;\n"
      "                         MODULE saverhost is the daemon's own (saverhost.ini)",
      "-string, -int, -float, -bool\n"
-     "                         the type of the value written (default: the text as typed)"},
+     "                         the type of the value written (default: the key's own type)\n"
+     "-force                   write a lock command whose program is not found in this PATH\n"
+     "                         (default: refuse it)"},
     {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
@@ -95,7 +97,7 @@ void printCommonOptions(std::FILE* to)
                  "\ncommon options:\n"
                  "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
                  "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
-                 "  --help, --version\n");
+                 "  --help (-h), --version (-V, -v)\n");
 }
 
 void printUsage(std::FILE* to)
@@ -147,7 +149,7 @@ int dispatch(int& argc, char** argv)
 {
     Arguments all(std::vector<std::string>(argv + 1, argv + argc), argc, argv);
     const bool help = all.takeFlag("--help") || all.takeFlag("-h");
-    if (all.takeFlag("--version")) {
+    if (all.takeFlag("--version") || all.takeFlag("-V") || all.takeFlag("-v")) {
         std::printf("saverhost %s\n", SAVERHOST_VERSION);
         return 0;
     }
