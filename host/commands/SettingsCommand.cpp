@@ -75,7 +75,7 @@ int settingsCommand(Arguments& args)
     int status = 0;
     {
         SettingsWindow window(std::move(modules), runFullScreen);
-        window.resize(900, 480);
+        window.resize(900, 560);
         window.show();
         // Without a module asked for, the list shows the daemon's.
         if (module || !window.selectDaemonModule(window.daemonModule()))
