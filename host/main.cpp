@@ -26,6 +26,7 @@ struct CommandEntry {
 };
 
 int helpCommand(Arguments& args);
+int completionEntry(Arguments& args);
 
 const CommandEntry commands[] = {
     {"list", listCommand, "list [--verbose]         installed modules, their versions and bundles",
@@ -77,7 +78,22 @@ const CommandEntry commands[] = {
     {"activate", activateCommand, "activate                 the daemon starts the saver now"},
     {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
     {"help", helpCommand, "help [COMMAND]           these lines, or one command's options and their defaults"},
+    {"completion", completionEntry,
+     "completion bash|zsh      the shell's completion script (the package installs both where\n"
+     "                         bash-completion and zsh find them)"},
 };
+
+const char* const commonOptions = "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
+                                  "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
+                                  "  --help (-h), --version (-V, -v)\n";
+
+int completionEntry(Arguments& args)
+{
+    std::vector<CompletionCommand> all;
+    for (const CommandEntry& command : commands)
+        all.push_back({command.name, command.usage, command.options ? command.options : ""});
+    return completionCommand(args, all, commonOptions);
+}
 
 // Each line of a command's usage indented by two, so that its forms and its description lines
 // stand in the columns of the other commands'.
@@ -93,11 +109,7 @@ void printIndented(std::FILE* to, const char* usage)
 
 void printCommonOptions(std::FILE* to)
 {
-    std::fprintf(to,
-                 "\ncommon options:\n"
-                 "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
-                 "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
-                 "  --help (-h), --version (-V, -v)\n");
+    std::fprintf(to, "\ncommon options:\n%s", commonOptions);
 }
 
 void printUsage(std::FILE* to)
