@@ -88,7 +88,9 @@ std::string hostSettingProblem(const std::string& key, const std::string& text)
 
 SettingsProbe::Type hostSettingType(const std::string& key)
 {
-    return key == "module" || key == "lockCommand" ? SettingsProbe::Type::text : SettingsProbe::Type::integer;
+    if (key == "idleDelay" || key == "blankDelay" || key == "lockDelay")
+        return SettingsProbe::Type::integer;
+    return SettingsProbe::Type::text;
 }
 
 std::string hostSettingText(const HostSettings& settings, const std::string& key)
@@ -101,5 +103,7 @@ std::string hostSettingText(const HostSettings& settings, const std::string& key
         return std::to_string(settings.lockDelay);
     if (key == "module")
         return settings.module;
-    return settings.lockCommand;
+    if (key == "lockCommand")
+        return settings.lockCommand;
+    return {};
 }

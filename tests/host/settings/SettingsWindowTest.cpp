@@ -111,6 +111,9 @@ TEST_F(SettingsWindowTest, OptionsShowsTheSheetOnTheWindowAndSavingAppliesToTheP
     EXPECT_TRUE(sheetWidget->isVisible());
     EXPECT_EQ(sheetWidget->parentWidget(), window.get());
     EXPECT_EQ(sheetWidget->windowModality(), Qt::WindowModal);
+    // A dialog of the window: it closes, it does not minimise or maximise.
+    EXPECT_EQ(sheetWidget->windowType(), Qt::Dialog);
+    EXPECT_FALSE(sheetWidget->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     type(sheet, "IBantSizeField", "9");
     click(sheet, "saveButton");
