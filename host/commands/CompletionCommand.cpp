@@ -55,7 +55,8 @@ bool isOptionWord(const std::string& word)
 // positional arguments ("read", "MODULE", "KEY", "bash|zsh"), option groups left out.
 std::vector<std::string> positionalsOf(const std::string& line)
 {
-    std::istringstream words(line);
+    // The description stands after a gap of blanks.
+    std::istringstream words(line.substr(0, line.find("  ")));
     std::vector<std::string> positionals;
     std::string word;
     words >> word;  // the command's name
