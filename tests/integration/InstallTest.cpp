@@ -185,7 +185,7 @@ TEST_F(InstallTest, ShellCompletionOffersModulesAndKeys)
     EXPECT_EQ(offered("saverhost defaults wr"), "write\n");
     EXPECT_EQ(offered("saverhost render crawlgrid --fr"), "--frames\n");
     EXPECT_EQ(offered("saverhost re"), "render\n");
-    EXPECT_EQ(offered("saverhost list ''"), "") << "a command's description is no word to type";
+    EXPECT_EQ(offered("saverhost list ''"), "\n") << "a command's description is no word to type";
     EXPECT_EQ(readFile(prefix() / "share/zsh/vendor-completions/_saverhost").rfind("#compdef saverhost\n", 0), 0u);
 }
 
