@@ -47,7 +47,7 @@ bool startThisProgram(std::vector<std::string> words)
 void runFullScreen(const BundleInfo& module)
 {
     if (!startThisProgram({"--config-dir", HostServices::configDirectory(), "run", module.moduleName}))
-        std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", oneLine(module.moduleName).c_str());
+        std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", inQuotes(module.moduleName).c_str());
 }
 
 }  // namespace
