@@ -34,6 +34,10 @@ DaemonOptions::DaemonOptions(QWidget* parent) : QGroupBox("When the desktop is i
     daemonState_ = new QLabel;
     daemonState_->setObjectName("daemonState");
     daemonState_->setWordWrap(true);
+    // Room for the longest state at the window's smallest width: a layout does not grow a
+    // window for text that wraps, so the lines are asked for up front.
+    daemonState_->setMinimumHeight(3 * daemonState_->fontMetrics().lineSpacing());
+    lockProblem_->setMinimumHeight(2 * lockProblem_->fontMetrics().lineSpacing());
     auto* form = new QFormLayout(this);
     // The delays keep their own width; only the command takes the room there is.
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);

@@ -287,6 +287,11 @@ TEST_F(SettingsWindowTest, ThePreviewFollowsTheAreaAndNothingCoversIt)
     }
     for (const char* name : {"startAfter", "blankAfter", "lockAfter"})
         EXPECT_LT(window->findChild<QSpinBox*>(name)->width(), window->width() / 3) << name << " is stretched";
+    // The longest daemon state, wrapped at this width, shows whole.
+    auto* state = window->findChild<QLabel*>("daemonState");
+    state->setText("No saverhost daemon runs on this display; start it with \"systemctl --user enable --now "
+                   "saverhost\" or \"saverhost daemon\".");
+    EXPECT_GE(state->height(), state->heightForWidth(state->width()));
     window->resize(1000, 700);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
