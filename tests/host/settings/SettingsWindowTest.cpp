@@ -137,6 +137,32 @@ TEST_F(SettingsWindowTest, AtItsSmallestEveryModuleNameShowsWhole)
     }
 }
 
+// Where the keyboard focus is shows on the list, not only which row is selected.
+TEST_F(SettingsWindowTest, TheModuleListShowsTheFocus)
+{
+    auto* list = window->findChild<QListWidget*>("modules");
+    window->selectModule(indexOf("crawlgrid"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    button("test")->setFocus();
+    const QImage unfocused = list->viewport()->grab().toImage();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const QImage focused = list->viewport()->grab().toImage();
+    // A dotted frame inside the current row, in the selection's text colour, as only the focus
+    // draws it (the selection's own colour changes a little with the focus too).
+    const QRect row = list->visualItemRect(list->currentItem());
+    const QRgb frame = list->palette().color(QPalette::HighlightedText).rgb();
+    const auto frameDots = [&](const QImage& image) {
+        int dots = 0;
+        for (int x = row.left() + 2; x < row.right() - 2; ++x)
+            dots += image.pixel(x, row.top() + 1) == frame;
+        return dots;
+    };
+    EXPECT_GT(frameDots(focused), row.width() / 4);
+    EXPECT_EQ(frameDots(unfocused), 0);
+}
+
 TEST_F(SettingsWindowTest, TestRunsTheSelectedModule)
 {
     window->selectModule(indexOf("astrowhirl"));
