@@ -14,19 +14,13 @@ std::string AstrowhirlView::readSettings()
     ScreenSaverDefaults* defaults = ScreenSaverDefaults::defaultsForModuleWithName(moduleName);
     std::string storedVersion = defaults->stringForKey("version");
     startMode = static_cast<std::int32_t>(defaults->integerForKey("startMode"));
-    long storedColorMode = defaults->integerForKey("colorMode");
     std::string imageName = defaults->stringForKey("image");
     mainScreenOnly = defaults->boolForKey("mainScreenOnly");
 
     // Out-of-range values take their defaults in memory only; the store keeps what it holds.
-    // The comparisons are written so that a NaN fails them.
-    colorMode = storedColorMode >= 0 && storedColorMode <= 2 ? static_cast<std::int32_t>(storedColorMode) : 0;
-    zoom = defaults->floatForKey("zoom");
-    if (!(zoom >= -41.0f && zoom <= -5.0f))
-        zoom = defaultZoom;
-    tilt = defaults->floatForKey("tilt");
-    if (!(tilt >= 0.0f && tilt <= 180.0f))
-        tilt = defaultTilt;
+    colorMode = static_cast<std::int32_t>(defaults->integerForKey("colorMode", 0, 2, 0));
+    zoom = defaults->floatForKey("zoom", -41.0f, -5.0f, defaultZoom);
+    tilt = defaults->floatForKey("tilt", 0.0f, 180.0f, defaultTilt);
 
     if (storedVersion != version) {
         zoom = defaultZoom;

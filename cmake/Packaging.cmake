@@ -1,8 +1,33 @@
-# Desktop integration and the Debian package: the settings window's desktop entry, the manual
-# page, the README, the copyright file and the changelog, and CPack's DEB generator
+# Desktop integration and the Debian package: the settings window's desktop entry, metainfo and
+# icon, the shell completion, the manual page, the README, the copyright file and the changelog, and CPack's DEB generator
 # (`cpack -G DEB` in a build tree).
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/saverhost.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+# Its AppStream description, and its icon in the hicolor theme: the drawing, and PNG sizes
+# rendered from it by scripts/make-icons.sh.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/saverhost.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo" RENAME org.example.savers.saverhost.metainfo.xml)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/icons/saverhost.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES "${PROJECT_SOURCE_DIR}/packaging/icons/saverhost-${size}.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps" RENAME saverhost.png)
+endforeach()
+
+# Shell completion, as saverhost prints it, where bash-completion and zsh look for it.
+foreach(shell bash zsh)
+  add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/packaging/completion.${shell}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/packaging"
+    COMMAND saverhost completion ${shell} > "${CMAKE_BINARY_DIR}/packaging/completion.${shell}"
+    DEPENDS saverhost
+    VERBATIM)
+endforeach()
+add_custom_target(saverhost_completion ALL
+  DEPENDS "${CMAKE_BINARY_DIR}/packaging/completion.bash" "${CMAKE_BINARY_DIR}/packaging/completion.zsh")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/completion.bash"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME saverhost)
+install(FILES "${CMAKE_BINARY_DIR}/packaging/completion.zsh"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions" RENAME _saverhost)
 
 # The daemon: a systemd user unit, and for desktops without systemd user sessions an autostart
 # entry that the user copies to ~/.config/autostart (the README says how).

@@ -11,6 +11,8 @@ using namespace saverkit;
 
 namespace {
 
+constexpr long maxField = std::numeric_limits<std::int32_t>::max();
+
 // A stored integer as a 32-bit field: out-of-range values saturate rather than wrap.
 std::int32_t toInt32(long value)
 {
@@ -46,16 +48,17 @@ void Crawlgrid::readSettings()
     ScreenSaverDefaults* defaults = ScreenSaverDefaults::defaultsForModuleWithName(moduleName);
     const std::string stamp = defaults->stringForKey("version");
     viewAnt = defaults->boolForKey("viewAnt");
-    antSize = toInt32(defaults->integerForKey("antSize"));
-    antNumber = toInt32(defaults->integerForKey("antNumber"));
+    antSize = toInt32(defaults->integerForKey("antSize", 1, maxField));
+    antNumber = toInt32(defaults->integerForKey("antNumber", 1, maxField));
     antsCentered = defaults->boolForKey("antsCentered");
     forceDelay = toInt32(defaults->integerForKey("forceDelay"));
     freezeDelay = toInt32(defaults->integerForKey("freezeDelay"));
     colorMode = toInt32(defaults->integerForKey("colorMode"));
-    colorNumber = toInt32(defaults->integerForKey("colorNumber"));
+    colorNumber = toInt32(defaults->integerForKey("colorNumber", 1, 256));
     startColor = readColor(defaults, "startColor");
     endColor = readColor(defaults, "endColor");
     torusMode = defaults->boolForKey("torusMode");
+    // The bounded reads above already hold the fields to their bounds; this derives footSize.
     applySettingBounds();
     if (stamp == version)
         return;

@@ -1,5 +1,6 @@
 #include "BundleLoader.h"
 
+#include "Arguments.h"
 #include "DidYouMean.h"
 #include "HostError.h"
 #include <saverkit/ModuleExport.h>
@@ -160,6 +161,17 @@ BundleInfo findBundle(const std::string& module, const std::vector<std::string>&
     }
     throw UsageError("unknown module " + inQuotes(module) + didYouMean(module, names)
                      + " (saverhost list shows the installed ones)");
+}
+
+std::string takeModuleWord(Arguments& args)
+{
+    if (std::optional<std::string> word = args.takeOptionalPositional())
+        return *word;
+    std::string names;
+    for (const BundleInfo& info : discoverBundles())
+        if (info.problem.empty())
+            names += (names.empty() ? "" : ", ") + info.moduleName;
+    throw UsageError("missing MODULE (" + (names.empty() ? "no module is installed" : "installed: " + names) + ")");
 }
 
 LoadedBundle::LoadedBundle(BundleInfo info) : info_(std::move(info))

@@ -1,5 +1,7 @@
 #pragma once
 
+class Arguments;
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,10 @@ bool isNamed(const BundleInfo& bundle, const std::string& module);
 // UsageError for an unknown module or a bundle whose manifest is missing or broken; the "did
 // you mean" of an unknown one also weighs `otherNames`, words the caller takes besides modules.
 BundleInfo findBundle(const std::string& module, const std::vector<std::string>& otherNames = {});
+
+// The module word of a command (`run MODULE`); when it is missing, a UsageError that names
+// the installed modules, so the next try can pick one.
+std::string takeModuleWord(Arguments& args);
 
 // A bundle's library, loaded for the lifetime of this object; views it made must be destroyed
 // before it.

@@ -8,14 +8,30 @@
 
 using namespace saverkit;
 
-void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& store)
+namespace {
+
+// A small screen of its own, as `render` gives one: the view is made, never shown.
+void makeHeadlessView(const BundleInfo& bundle)
 {
-    if (store.stringForKey("version") == bundle.version)
-        return;
-    // A small screen of its own, as `render` gives one: the view is made, never shown.
     const Rect frame = makeRect(0, 0, 64, 48);
     HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
     LoadedBundle loaded(bundle);
     FrameDriver driver(loaded, frame, false, &window);
+}
+
+}  // namespace
+
+void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& store)
+{
+    if (store.stringForKey("version") == bundle.version)
+        return;
+    makeHeadlessView(bundle);
+}
+
+std::map<std::string, SettingsProbe::Reading> moduleReadings(const BundleInfo& bundle, const ScreenSaverDefaults& store)
+{
+    SettingsProbe probe(store);
+    makeHeadlessView(bundle);
+    return probe.readings();
 }

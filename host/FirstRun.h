@@ -1,5 +1,10 @@
 #pragma once
 
+#include <saverkit/host/SettingsProbe.h>
+
+#include <map>
+#include <string>
+
 struct BundleInfo;
 namespace saverkit {
 class ScreenSaverDefaults;
@@ -10,3 +15,10 @@ class ScreenSaverDefaults;
 // writes its defaults. A value stored afterwards is then kept by the next run instead of being
 // replaced by those defaults. Throws UsageError when the bundle cannot make a view.
 void fillStoreAsFirstRun(const BundleInfo& bundle, const saverkit::ScreenSaverDefaults& store);
+
+// The keys the module defines, whatever the store holds now: each key it reads when it makes a
+// view, with the type it reads it as and the value it takes from the store as it is in memory.
+// Nothing is saved meanwhile; a first run's defaults stay in the store's memory. Empty for a
+// module that reads no settings.
+std::map<std::string, saverkit::SettingsProbe::Reading> moduleReadings(const BundleInfo& bundle,
+                                                                       const saverkit::ScreenSaverDefaults& store);

@@ -26,6 +26,7 @@ struct CommandEntry {
 };
 
 int helpCommand(Arguments& args);
+int completionEntry(Arguments& args);
 
 const CommandEntry commands[] = {
     {"list", listCommand, "list [--verbose]         installed modules, their versions and bundles",
@@ -56,12 +57,14 @@ const CommandEntry commands[] = {
      "                         then PNG files only with --every"},
     {"defaults", defaultsCommand,
      "defaults read MODULE [KEY]\n"
-     "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE\n"
+     "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE [-force]\n"
      "defaults delete MODULE [KEY]\n"
      "                         a module's settings store; without a type a value is stored as typed;\n"
      "                         MODULE saverhost is the daemon's own (saverhost.ini)",
      "-string, -int, -float, -bool\n"
-     "                         the type of the value written (default: the text as typed)"},
+     "                         the type of the value written (default: the key's own type)\n"
+     "-force                   write a lock command whose program is not found in this PATH\n"
+     "                         (default: refuse it)"},
     {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
@@ -75,7 +78,22 @@ const CommandEntry commands[] = {
     {"activate", activateCommand, "activate                 the daemon starts the saver now"},
     {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
     {"help", helpCommand, "help [COMMAND]           these lines, or one command's options and their defaults"},
+    {"completion", completionEntry,
+     "completion bash|zsh      the shell's completion script (the package installs both where\n"
+     "                         bash-completion and zsh find them)"},
 };
+
+const char* const commonOptions = "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
+                                  "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
+                                  "  --help (-h), --version (-V, -v)\n";
+
+int completionEntry(Arguments& args)
+{
+    std::vector<CompletionCommand> all;
+    for (const CommandEntry& command : commands)
+        all.push_back({command.name, command.usage, command.options ? command.options : ""});
+    return completionCommand(args, all, commonOptions);
+}
 
 // Each line of a command's usage indented by two, so that its forms and its description lines
 // stand in the columns of the other commands'.
@@ -91,11 +109,7 @@ void printIndented(std::FILE* to, const char* usage)
 
 void printCommonOptions(std::FILE* to)
 {
-    std::fprintf(to,
-                 "\ncommon options:\n"
-                 "  --config-dir DIR         where settings live (default $SAVERHOST_CONFIG_DIR,\n"
-                 "                           else $XDG_CONFIG_HOME/saverhost, ~/.config/saverhost)\n"
-                 "  --help, --version\n");
+    std::fprintf(to, "\ncommon options:\n%s", commonOptions);
 }
 
 void printUsage(std::FILE* to)
@@ -147,7 +161,7 @@ int dispatch(int& argc, char** argv)
 {
     Arguments all(std::vector<std::string>(argv + 1, argv + argc), argc, argv);
     const bool help = all.takeFlag("--help") || all.takeFlag("-h");
-    if (all.takeFlag("--version")) {
+    if (all.takeFlag("--version") || all.takeFlag("-V") || all.takeFlag("-v")) {
         std::printf("saverhost %s\n", SAVERHOST_VERSION);
         return 0;
     }

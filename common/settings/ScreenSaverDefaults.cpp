@@ -6,10 +6,12 @@
 #include <saverkit/host/FileAccess.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/host/IniFormat.h>
+#include <saverkit/host/SettingsProbe.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -176,6 +178,12 @@ struct ScreenSaverDefaults::Impl {
         return false;
     }
 
+    std::string valueOf(const std::string& key) const
+    {
+        auto it = values.find(key);
+        return it == values.end() ? std::string() : it->second;
+    }
+
     bool write()
     {
         saveError.clear();
@@ -255,23 +263,54 @@ ScreenSaverDefaults::~ScreenSaverDefaults() = default;
 
 std::string ScreenSaverDefaults::stringForKey(const std::string& key) const
 {
-    auto it = impl_->values.find(key);
-    return it == impl_->values.end() ? std::string() : it->second;
+    std::string value = impl_->valueOf(key);
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::text, value);
+    return value;
 }
 
 bool ScreenSaverDefaults::boolForKey(const std::string& key) const
 {
-    return SettingsText::toBool(stringForKey(key));
+    const bool value = SettingsText::toBool(impl_->valueOf(key));
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::boolean, SettingsText::fromBool(value));
+    return value;
 }
 
 long ScreenSaverDefaults::integerForKey(const std::string& key) const
 {
-    return SettingsText::toInteger(stringForKey(key));
+    return integerForKey(key, LONG_MIN, LONG_MAX);
+}
+
+long ScreenSaverDefaults::integerForKey(const std::string& key, long minimum, long maximum) const
+{
+    const long value = std::clamp(SettingsText::toInteger(impl_->valueOf(key)), minimum, maximum);
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::integer, SettingsText::fromInteger(value));
+    return value;
+}
+
+long ScreenSaverDefaults::integerForKey(const std::string& key, long minimum, long maximum, long fallback) const
+{
+    long value = SettingsText::toInteger(impl_->valueOf(key));
+    if (value < minimum || value > maximum)
+        value = fallback;
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::integer, SettingsText::fromInteger(value));
+    return value;
 }
 
 float ScreenSaverDefaults::floatForKey(const std::string& key) const
 {
-    return SettingsText::toFloat(stringForKey(key));
+    const float value = SettingsText::toFloat(impl_->valueOf(key));
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::number, SettingsText::fromFloat(value));
+    return value;
+}
+
+float ScreenSaverDefaults::floatForKey(const std::string& key, float minimum, float maximum, float fallback) const
+{
+    float value = SettingsText::toFloat(impl_->valueOf(key));
+    // Written so that a NaN fails the comparison.
+    if (!(value >= minimum && value <= maximum))
+        value = fallback;
+    SettingsProbe::noteRead(this, key, SettingsProbe::Type::number, SettingsText::fromFloat(value));
+    return value;
 }
 
 bool ScreenSaverDefaults::hasKey(const std::string& key) const
@@ -315,6 +354,8 @@ void ScreenSaverDefaults::removeObject(const std::string& key)
 
 bool ScreenSaverDefaults::synchronize()
 {
+    if (SettingsProbe::holdsSaves(this))
+        return true;
     if (impl_->pending.empty()) {
         impl_->saveError.clear();
         return true;

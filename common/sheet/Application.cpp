@@ -16,7 +16,8 @@ bool Application::beginSheet(Window* sheet, QWidget* window)
     QWidget* widget = sheetWidget(sheet);
     if (!widget)
         return false;
-    widget->setParent(window, Qt::Sheet);
+    // A dialog of the window: a title and a close button, no minimise or maximise.
+    widget->setParent(window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     widget->setWindowModality(Qt::WindowModal);
     widget->show();
     widget->raise();

@@ -12,7 +12,7 @@ using namespace saverkit;
 // 1: the version database could not be reached.
 int checkUpdatesCommand(Arguments& args)
 {
-    const std::string module = args.takePositional("MODULE");
+    const std::string module = takeModuleWord(args);
     args.expectEnd();
     const BundleInfo bundle = findBundle(module);
     std::fprintf(stderr, "saverhost: version database %s\n", displayedURL(VersionCheck::databaseURL()).c_str());

@@ -4,21 +4,22 @@
 #include "DidYouMean.h"
 #include "FirstRun.h"
 #include "HostError.h"
+#include "SettingValue.h"
+#include "TerminalText.h"
 #include "daemon/HostSettings.h"
+#include "daemon/LockSettingsCheck.h"
 #include <saverkit/ScreenSaverDefaults.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <strings.h>
+#include <set>
 
 using namespace saverkit;
 
 namespace {
+
+using Readings = std::map<std::string, SettingsProbe::Reading>;
 
 std::string joined(const std::vector<std::string>& words)
 {
@@ -28,111 +29,123 @@ std::string joined(const std::vector<std::string>& words)
     return text;
 }
 
-bool isHostStore(const ScreenSaverDefaults& store)
+// The store a command works on: the host's own (no bundle) or a module's.
+struct Target {
+    ScreenSaverDefaults& store;
+    std::optional<BundleInfo> bundle;
+
+    bool isHost() const { return !bundle; }
+    std::string name() const { return inQuotes(store.moduleName()); }
+    // How messages name a key of the store: "antSize" of "crawlgrid".
+    std::string keyName(const std::string& key) const { return inQuotes(key) + " of " + name(); }
+};
+
+Target targetOf(const std::string& module)
 {
-    return store.moduleName() == hostStoreName;
+    if (module == hostStoreName)
+        return {*ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName), std::nullopt};
+    // The host's own store is a name a mistyped word may have meant.
+    BundleInfo bundle = findBundle(module, {hostStoreName});
+    return {*ScreenSaverDefaults::defaultsForModuleWithName(bundle.moduleName), std::move(bundle)};
 }
 
-std::vector<std::string> hostKeys()
+// The keys the store's reader defines, with their types: the daemon's are fixed, a module's
+// are the keys it reads (none for a module that reads no settings, which takes any key).
+Readings keysOf(const Target& target)
 {
-    return {std::begin(hostSettingKeys), std::end(hostSettingKeys)};
+    if (target.bundle)
+        return moduleReadings(*target.bundle, target.store);
+    Readings keys;
+    for (const char* key : hostSettingKeys)
+        keys[key] = {hostSettingType(key), hostSettingText(HostSettings{}, key)};
+    return keys;
 }
 
-// "crawlgrid has no key "antSise"; did you mean "antSize"?", or that it has no settings at all.
-// The host's store has no first run: its keys are known before anything is stored.
-std::string noSuchKey(const ScreenSaverDefaults& store, const std::string& key)
+std::vector<std::string> namesOf(const Readings& keys)
 {
-    if (isHostStore(store)) {
-        const std::vector<std::string> keys = hostKeys();
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
-            return std::string(hostStoreName) + " has no " + key + " stored (the daemon uses its default)";
-        return std::string(hostStoreName) + " has no key " + inQuotes(key) + didYouMean(key, keys);
-    }
-    const std::vector<std::string> keys = store.keys();
-    std::string text = store.moduleName() + " has no key " + inQuotes(key);
-    if (keys.empty())
-        return text + " (it has no settings yet: its first run writes them)";
-    return text + didYouMean(key, keys);
+    std::vector<std::string> names;
+    for (const auto& [key, reading] : keys)
+        names.push_back(key);
+    return names;
 }
 
-// Says that the store has no `key`; `read` and `delete` end so, with status 1.
-int missingKey(const ScreenSaverDefaults& store, const std::string& key)
+// "\"crawlgrid\" has no key \"antSise\"; did you mean \"antSize\"? (its keys: ...)": exit 2.
+UsageError unknownKey(const Target& target, const std::string& key, const Readings& keys)
 {
-    std::fprintf(stderr, "saverhost: %s\n", noSuchKey(store, key).c_str());
+    const std::vector<std::string> names = namesOf(keys);
+    return UsageError(target.name() + " has no key " + inQuotes(key) + didYouMean(key, names)
+                      + " (its keys: " + joined(names) + ")");
+}
+
+// The keys a command may name: refuses any other with exit status 2. A module that reads no
+// settings takes any key.
+Readings knownKeys(const Target& target, const std::string& key)
+{
+    Readings keys = keysOf(target);
+    if (!keys.empty() && !keys.count(key))
+        throw unknownKey(target, key, keys);
+    return keys;
+}
+
+// Says that the store holds no value for `key`, which is one of the keys its reader defines
+// (or any key, for a module that reads none); `read` and `delete` end so, with status 1.
+int notStored(const Target& target, const std::string& key)
+{
+    const bool storedBefore = target.store.hasKey(key);
+    const Readings keys = knownKeys(target, key);
+    std::string text = target.name() + " has no " + inQuotes(key) + " stored";
+    if (target.isHost())
+        text += " (the daemon uses its default, " + keys.at(key).used + ")";
+    else if (!storedBefore && target.store.hasKey(key))
+        text += " yet (its first run stores " + target.store.stringForKey(key) + ")";
+    else if (keys.count(key))
+        text += " (the module reads it as " + keys.at(key).used + ")";
+    else if (target.store.keys().empty())
+        text += " (it has no settings yet: its first run writes them)";
+    else
+        text += didYouMean(key, target.store.keys());
+    std::fprintf(stderr, "saverhost: %s\n", forOutput(text, stderr).c_str());
     return 1;
 }
 
-int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& key)
+void printSetting(const std::string& key, const std::string& value, bool isDefault)
 {
-    if (!key) {
-        const std::vector<std::string> keys = store.keys();
-        if (keys.empty()) {
-            std::fprintf(stderr, "saverhost: %s has no settings yet (%s)\n", store.moduleName().c_str(),
-                         isHostStore(store) ? "the daemon uses its defaults" : "its first run writes them");
-            return 1;
-        }
-        for (const std::string& k : keys)
-            std::printf("%s = %s\n", k.c_str(), store.stringForKey(k).c_str());
+    std::printf("%s = %s%s\n", forOutput(key, stdout).c_str(), forOutput(value, stdout).c_str(),
+                isDefault ? " (default)" : "");
+}
+
+// Every setting: what the store holds, and for a store not yet written what its reader uses,
+// marked as defaults (for a module, the defaults its first run writes).
+int readAll(const Target& target)
+{
+    ScreenSaverDefaults& store = target.store;
+    if (target.isHost()) {
+        for (const char* key : hostSettingKeys)
+            printSetting(key, store.hasKey(key) ? store.stringForKey(key) : hostSettingText(HostSettings{}, key),
+                         !store.hasKey(key));
         return 0;
     }
-    if (!store.hasKey(*key))
-        return missingKey(store, *key);
-    std::printf("%s\n", store.stringForKey(*key).c_str());
+    const std::vector<std::string> stored = store.keys();
+    if (stored.empty())
+        moduleReadings(*target.bundle, store);  // its first run's defaults, in memory only
+    const std::vector<std::string> keys = store.keys();
+    if (keys.empty()) {
+        std::fprintf(stderr, "saverhost: %s has no settings yet (its first run writes them)\n", target.name().c_str());
+        return 1;
+    }
+    for (const std::string& key : keys)
+        printSetting(key, store.stringForKey(key), stored.empty());
     return 0;
 }
 
-bool parseBool(const std::string& text, bool& value)
+int readDefaults(const Target& target, const std::optional<std::string>& key)
 {
-    for (const char* yes : {"true", "yes", "on", "1"})
-        if (strcasecmp(text.c_str(), yes) == 0)
-            return value = true;
-    for (const char* no : {"false", "no", "off", "0"})
-        if (strcasecmp(text.c_str(), no) == 0)
-            return !(value = false);
-    return false;
-}
-
-// What `write` does to the store once the value has been checked.
-std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type,
-                                                                         const std::string& text)
-{
-    const std::string bad = inQuotes(text) + " is not a";
-    if (type == "-string")
-        return [text](ScreenSaverDefaults& store, const std::string& key) { store.setObject(text, key); };
-    if (type == "-bool") {
-        bool value = false;
-        if (!parseBool(text, value))
-            throw UsageError(bad + " -bool value (true, false, yes, no, 1 or 0)");
-        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setBool(value, key); };
-    }
-    errno = 0;
-    char* end = nullptr;
-    if (type == "-int") {
-        const long value = std::strtol(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno != 0 || text.find_first_of(" \t\n") != std::string::npos)
-            throw UsageError(bad + " whole number that fits -int");
-        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setInteger(value, key); };
-    }
-    if (type == "-float") {
-        const float value = std::strtof(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(value)
-            || text.find_first_of(" \t\n") != std::string::npos)
-            throw UsageError(bad + " finite -float number");
-        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setFloat(value, key); };
-    }
-    throw UsageError("unknown type " + oneLine(type) + " (use -string, -int, -float or -bool)");
-}
-
-// The bundle a MODULE word names; the host's own store is a name a mistyped word may have meant.
-BundleInfo moduleBundle(const std::string& module)
-{
-    return findBundle(module, {hostStoreName});
-}
-
-// The store a MODULE word names: the host's own for "saverhost", else the module's.
-std::string storeName(const std::string& module)
-{
-    return module == hostStoreName ? std::string(hostStoreName) : moduleBundle(module).moduleName;
+    if (!key)
+        return readAll(target);
+    if (!target.store.hasKey(*key))
+        return notStored(target, *key);
+    std::printf("%s\n", forOutput(target.store.stringForKey(*key), stdout).c_str());
+    return 0;
 }
 
 void synchronizeOrFail(ScreenSaverDefaults& store)
@@ -141,42 +154,86 @@ void synchronizeOrFail(ScreenSaverDefaults& store)
         throw CommandFailure("could not write " + store.filePath() + ": " + store.saveError());
 }
 
-// The module's store, holding at least what the module's first run writes, ready to take
-// `key`. A module that stamps its store knows its keys: any other key is a mistake, refused
-// with the keys it has, and then nothing is left behind that was not there before.
-ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string& key)
+// The daemon's settings as they would be with a change of `key` in memory: a change of the
+// lock settings that leaves a lock that cannot work is refused (other keys are never held up
+// by a lock that was stored before).
+void checkHostSettings(const Target& target, const std::string& key, bool force)
 {
-    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(bundle.moduleName);
+    if (key != "lockDelay" && key != "lockCommand")
+        return;
+    std::vector<std::string> problems;
+    const HostSettings settings = readHostSettings(target.store, problems);
+    // The program is looked for when the command is written: one written with -force stays
+    // accepted when the delay changes.
+    force = force || key != "lockCommand";
+    if (std::string problem = lockSettingsProblem(settings, force); !problem.empty()) {
+        if (!force && lockSettingsProblem(settings, true).empty())
+            problem += " (-force writes it for a daemon that has it in its PATH)";
+        throw UsageError(problem);
+    }
+}
+
+void writeHostSetting(const Target& target, const std::string& key, const std::optional<std::string>& flag,
+                      const std::string& text, bool force)
+{
+    knownKeys(target, key);
+    const std::string stored = checkedSettingValue(target.keyName(key), hostSettingType(key), flag, text);
+    if (const std::string problem = hostSettingProblem(key, stored); !problem.empty())
+        throw UsageError(problem);
+    if (key == "module" && stored != randomModule)
+        findBundle(stored, {randomModule});
+    target.store.setObject(stored, key);
+    checkHostSettings(target, key, force);
+    synchronizeOrFail(target.store);
+}
+
+// Writes a module's key. The store first gets what the module's first run writes, so that
+// the value is kept by it; a refusal then leaves nothing behind that was not there before.
+void writeModuleSetting(const Target& target, const std::string& key, const std::optional<std::string>& flag,
+                        const std::string& text)
+{
+    ScreenSaverDefaults& store = target.store;
     std::error_code error;
     const bool existed = std::filesystem::exists(store.filePath(), error);
-    fillStoreAsFirstRun(bundle, store);
-    if (!store.hasKey("version") || store.hasKey(key))
-        return store;
-    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(store.keys()) + ")";
-    if (!existed)
-        std::filesystem::remove(store.filePath(), error);
-    throw UsageError(refusal);
+    try {
+        fillStoreAsFirstRun(*target.bundle, store);
+        // The module reads the value as given, so that its bounds show in what it takes.
+        store.setObject(text, key);
+        const Readings keys = knownKeys(target, key);
+        const std::optional<SettingType> type = keys.empty() ? std::nullopt : std::optional(keys.at(key).type);
+        const std::string stored = checkedSettingValue(target.keyName(key), type, flag, text);
+        store.setObject(stored, key);
+        synchronizeOrFail(store);
+        if (type && keys.at(key).used != stored)
+            std::fprintf(stderr, "saverhost: stored; %s reads %s %s as %s\n", target.name().c_str(),
+                         inQuotes(key).c_str(), stored.c_str(), forOutput(keys.at(key).used, stderr).c_str());
+    } catch (const UsageError&) {
+        if (!existed)
+            std::filesystem::remove(store.filePath(), error);
+        throw;
+    }
 }
 
-// The host's own store, which is no module's: it has no first run, and its keys are the
-// daemon's settings.
-ScreenSaverDefaults& hostStoreForWriting(const std::string& key)
+int deleteDefaults(const Target& target, const std::optional<std::string>& key, bool force)
 {
-    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
-    const std::vector<std::string> keys = hostKeys();
-    if (std::find(keys.begin(), keys.end(), key) == keys.end())
-        throw UsageError(noSuchKey(store, key) + " (its keys: " + joined(keys) + ")");
-    return store;
-}
-
-// A value the daemon would refuse when it reads it is refused now, before it is saved: a
-// delay out of its range, a module that is not installed.
-void checkHostValue(const std::string& key, const std::string& value)
-{
-    if (const std::string problem = hostSettingProblem(key, value); !problem.empty())
-        throw UsageError(problem);
-    if (key == "module" && value != randomModule)
-        findBundle(value, {randomModule});
+    ScreenSaverDefaults& store = target.store;
+    if (key) {
+        if (!store.hasKey(*key))
+            return notStored(target, *key);
+        store.removeObject(*key);
+        if (target.isHost())
+            checkHostSettings(target, *key, force);
+        synchronizeOrFail(store);
+        return 0;
+    }
+    std::error_code error;
+    if (!std::filesystem::remove(store.filePath(), error)) {
+        if (error)
+            throw CommandFailure("could not delete " + store.filePath() + ": " + error.message());
+        std::fprintf(stderr, "saverhost: no settings stored for %s\n", target.name().c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -187,6 +244,7 @@ int defaultsCommand(Arguments& args)
     if (action != "read" && action != "write" && action != "delete")
         throw UsageError("unknown defaults action " + inQuotes(action) + didYouMean(action, {"read", "write", "delete"})
                          + " (read, write or delete)");
+    const bool force = action != "read" && args.takeFlag("-force");
     const std::string module = args.takePositional("MODULE");
     std::optional<std::string> key = args.takeOptionalPositional();
     if (key && key->empty())
@@ -198,41 +256,30 @@ int defaultsCommand(Arguments& args)
         std::string first = args.takePositional("VALUE");
         std::optional<std::string> second = args.takeOptionalPositional();
         args.expectEnd();
-        if (!second && (first == "-string" || first == "-int" || first == "-float" || first == "-bool"))
+        const bool typed = first == "-string" || first == "-int" || first == "-float" || first == "-bool";
+        if (!second && typed)
             throw UsageError("missing VALUE after " + first);
         if (second && first[0] != '-')
             throw UsageError("unexpected argument " + inQuotes(*second) + " (quote a value that has spaces)");
-        auto write = second ? typedWrite(first, *second) : typedWrite("-string", first);
+        const std::optional<std::string> flag = second ? std::optional(first) : std::nullopt;
+        const std::string text = second ? *second : first;
+        if (flag)
+            settingTypeOfFlag(*flag);
         if (!ScreenSaverDefaults::canStoreKey(*key))
             throw UsageError("the key " + inQuotes(*key)
                              + " cannot be stored (UTF-8 text without empty parts between '/')");
-        if (!ScreenSaverDefaults::canStoreValue(second ? *second : first))
+        if (!ScreenSaverDefaults::canStoreValue(text))
             throw UsageError("the value cannot be stored: it is not UTF-8 text");
-        ScreenSaverDefaults& store
-            = module == hostStoreName ? hostStoreForWriting(*key) : storeForWriting(moduleBundle(module), *key);
-        write(store, *key);
-        if (isHostStore(store))
-            checkHostValue(*key, store.stringForKey(*key));
-        synchronizeOrFail(store);
+        const Target target = targetOf(module);
+        if (target.isHost())
+            writeHostSetting(target, *key, flag, text, force);
+        else
+            writeModuleSetting(target, *key, flag, text);
         return 0;
     }
     args.expectEnd();
-    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(storeName(module));
+    const Target target = targetOf(module);
     if (action == "read")
-        return readDefaults(store, key);
-    if (key) {
-        if (!store.hasKey(*key))
-            return missingKey(store, *key);
-        store.removeObject(*key);
-        synchronizeOrFail(store);
-        return 0;
-    }
-    std::error_code error;
-    if (!std::filesystem::remove(store.filePath(), error)) {
-        if (error)
-            throw CommandFailure("could not delete " + store.filePath() + ": " + error.message());
-        std::fprintf(stderr, "saverhost: no settings stored for %s\n", store.moduleName().c_str());
-        return 1;
-    }
-    return 0;
+        return readDefaults(target, key);
+    return deleteDefaults(target, key, force);
 }

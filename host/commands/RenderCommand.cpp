@@ -91,7 +91,7 @@ int renderCommand(Arguments& args)
     if (auto out = args.takeOption("--out"))
         options.out = *out;
     options.video = args.takeOption("--video");
-    const std::string module = args.takePositional("MODULE");
+    const std::string module = takeModuleWord(args);
     args.expectEnd();
 
     stayOffTheSessionBus();

@@ -61,7 +61,7 @@ int runCommand(Arguments& args)
         options.fps = parseRate("--fps", *fps);
     if (auto seed = args.takeOption("--seed"))
         options.seed = parseSeed("--seed", *seed);
-    const std::string module = args.takePositional("MODULE");
+    const std::string module = takeModuleWord(args);
     args.expectEnd();
 
     QuitSignals::catchSignals();

@@ -47,7 +47,7 @@ bool startThisProgram(std::vector<std::string> words)
 void runFullScreen(const BundleInfo& module)
 {
     if (!startThisProgram({"--config-dir", HostServices::configDirectory(), "run", module.moduleName}))
-        std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", oneLine(module.moduleName).c_str());
+        std::fprintf(stderr, "saverhost: cannot start a test run of %s\n", inQuotes(module.moduleName).c_str());
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int settingsCommand(Arguments& args)
     int status = 0;
     {
         SettingsWindow window(std::move(modules), runFullScreen);
-        window.resize(900, 480);
+        window.resize(900, 560);
         window.show();
         // Without a module asked for, the list shows the daemon's.
         if (module || !window.selectDaemonModule(window.daemonModule()))

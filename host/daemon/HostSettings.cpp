@@ -85,3 +85,25 @@ std::string hostSettingProblem(const std::string& key, const std::string& text)
             return delayProblem(*range, text);
     return {};
 }
+
+SettingsProbe::Type hostSettingType(const std::string& key)
+{
+    if (key == "idleDelay" || key == "blankDelay" || key == "lockDelay")
+        return SettingsProbe::Type::integer;
+    return SettingsProbe::Type::text;
+}
+
+std::string hostSettingText(const HostSettings& settings, const std::string& key)
+{
+    if (key == "idleDelay")
+        return std::to_string(settings.idleDelay);
+    if (key == "blankDelay")
+        return std::to_string(settings.blankDelay);
+    if (key == "lockDelay")
+        return std::to_string(settings.lockDelay);
+    if (key == "module")
+        return settings.module;
+    if (key == "lockCommand")
+        return settings.lockCommand;
+    return {};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <saverkit/host/SettingsProbe.h>
+
 #include <string>
 #include <vector>
 
@@ -35,3 +37,8 @@ HostSettings readHostSettings(const saverkit::ScreenSaverDefaults& store, std::v
 // What is wrong with `text` as the value of `key` ("idleDelay "0" is not a whole number from 1
 // to 32767"); empty when the daemon can use it, and for keys that take any text.
 std::string hostSettingProblem(const std::string& key, const std::string& text);
+
+// The type the daemon reads `key` as, and the text `key` has in `settings` as the store keeps
+// it ("600", "random"), for a key of hostSettingKeys.
+saverkit::SettingsProbe::Type hostSettingType(const std::string& key);
+std::string hostSettingText(const HostSettings& settings, const std::string& key);

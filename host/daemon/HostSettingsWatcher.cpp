@@ -35,6 +35,8 @@ HostSettingsWatcher::HostSettingsWatcher()
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &HostSettingsWatcher::reread);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &HostSettingsWatcher::reread);
     stamp_ = fileStamp(store.filePath());
+    // The store may have been read before, by another reader in this process.
+    store.reload();
     settings_ = readSaying(store);
     watch();
 }

@@ -1,13 +1,13 @@
 #include "DaemonOptions.h"
 
+#include "DelayBox.h"
 #include "daemon/DisplayClaim.h"
-#include "daemon/HostSettings.h"
+#include "daemon/LockSettingsCheck.h"
 #include <saverkit/ScreenSaverDefaults.h>
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 
 #include <X11/Xlib.h>
 
@@ -15,89 +15,117 @@
 
 using namespace saverkit;
 
-namespace {
-
-// Whole minutes for a delay in seconds, rounded up, so that a short delay never shows as 0.
-int minutesOf(int seconds)
-{
-    return (seconds + 59) / 60;
-}
-
-QSpinBox* minutesBox(const char* name, int minimum, int maximum, const char* never)
-{
-    auto* box = new QSpinBox;
-    box->setObjectName(name);
-    box->setRange(minimum, maximum);
-    box->setSuffix(" min");
-    if (never)
-        box->setSpecialValueText(never);
-    return box;
-}
-
-ScreenSaverDefaults& hostStore()
-{
-    return *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
-}
-
-}  // namespace
-
 DaemonOptions::DaemonOptions(QWidget* parent) : QGroupBox("When the desktop is idle", parent)
 {
-    startAfter_ = minutesBox("startAfter", 1, int(maxIdleDelay / 60), nullptr);
-    blankAfter_ = minutesBox("blankAfter", 0, int(maxDelay / 60), "Never");
-    lockAfter_ = minutesBox("lockAfter", -1, int(maxDelay / 60), "Never");
+    startAfter_ = new DelayBox("startAfter", 1, int(maxIdleDelay));
+    blankAfter_ = new DelayBox("blankAfter", 0, int(maxDelay));
+    blankAfter_->setSpecialValueText("Never");
+    lockAfter_ = new DelayBox("lockAfter", -1, int(maxDelay));
+    lockAfter_->setSpecialValueText("Never");
+    lockAfter_->setWordFor(0, "At once");
     lockCommand_ = new QLineEdit;
     lockCommand_->setObjectName("lockCommand");
     lockCommand_->setPlaceholderText("for example: loginctl lock-session");
+    lockProblem_ = new QLabel;
+    lockProblem_->setObjectName("lockProblem");
+    lockProblem_->setWordWrap(true);
+    lockProblem_->setStyleSheet("color: palette(highlight)");
+    lockProblem_->hide();
     daemonState_ = new QLabel;
     daemonState_->setObjectName("daemonState");
     daemonState_->setWordWrap(true);
+    // Room for the longest state at the window's smallest width: a layout does not grow a
+    // window for text that wraps, so the lines are asked for up front.
+    daemonState_->setMinimumHeight(3 * daemonState_->fontMetrics().lineSpacing());
+    lockProblem_->setMinimumHeight(2 * lockProblem_->fontMetrics().lineSpacing());
     auto* form = new QFormLayout(this);
+    // The delays keep their own width; only the command takes the room there is.
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     form->addRow("Start after", startAfter_);
     form->addRow("Blank after", blankAfter_);
     form->addRow("Lock after", lockAfter_);
     form->addRow("Lock command", lockCommand_);
+    form->addRow("", lockProblem_);
     form->addRow(daemonState_);
-    load();
+    stored_ = watcher_.settings();
+    startAfter_->setValue(stored_.idleDelay);
+    blankAfter_->setValue(stored_.blankDelay);
+    lockAfter_->setValue(stored_.lockDelay);
+    lockCommand_->setText(QString::fromStdString(stored_.lockCommand));
+    showLockProblem();
     showDaemonState();
+
+    for (DelayBox* box : {startAfter_, blankAfter_, lockAfter_})
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            showLockProblem();
+            emit edited();
+        });
+    connect(lockCommand_, &QLineEdit::textEdited, this, [this] {
+        showLockProblem();
+        emit edited();
+    });
+    connect(&watcher_, &HostSettingsWatcher::changed, this, &DaemonOptions::showStored);
 }
 
-void DaemonOptions::load()
+HostSettings DaemonOptions::formSettings(const std::string& module) const
 {
-    std::vector<std::string> problems;
-    ScreenSaverDefaults& store = hostStore();
-    store.reload();
-    const HostSettings settings = readHostSettings(store, problems);
-    module_ = settings.module;
-    loadedStart_ = minutesOf(settings.idleDelay);
-    loadedBlank_ = minutesOf(settings.blankDelay);
-    loadedLock_ = settings.lockDelay < 0 ? -1 : minutesOf(settings.lockDelay);
-    startAfter_->setValue(loadedStart_);
-    blankAfter_->setValue(loadedBlank_);
-    lockAfter_->setValue(loadedLock_);
-    lockCommand_->setText(QString::fromStdString(settings.lockCommand));
+    HostSettings settings = stored_;
+    settings.idleDelay = startAfter_->value();
+    settings.blankDelay = blankAfter_->value();
+    settings.lockDelay = lockAfter_->value();
+    settings.lockCommand = lockCommand_->text().toStdString();
+    settings.module = module;
+    return settings;
+}
+
+void DaemonOptions::showStored(const HostSettings& settings)
+{
+    const HostSettings before = stored_;
+    const auto follow = [&](DelayBox* box, int was, int now) {
+        if (box->value() == was)
+            box->setValue(now);
+    };
+    QSignalBlocker blockStart(startAfter_), blockBlank(blankAfter_), blockLock(lockAfter_);
+    follow(startAfter_, before.idleDelay, settings.idleDelay);
+    follow(blankAfter_, before.blankDelay, settings.blankDelay);
+    follow(lockAfter_, before.lockDelay, settings.lockDelay);
+    if (lockCommand_->text().toStdString() == before.lockCommand)
+        lockCommand_->setText(QString::fromStdString(settings.lockCommand));
+    stored_ = settings;
+    showLockProblem();
+    if (settings.module != before.module)
+        emit storedModuleChanged(before.module);
+}
+
+bool DaemonOptions::hasChanges(const std::string& module) const
+{
+    return !(formSettings(module) == stored_);
+}
+
+bool DaemonOptions::showLockProblem()
+{
+    const std::string problem = lockSettingsProblem(formSettings(stored_.module), false);
+    lockProblem_->setText(QString::fromStdString(problem));
+    lockProblem_->setVisible(!problem.empty());
+    return problem.empty();
 }
 
 bool DaemonOptions::save(const std::string& module)
 {
-    ScreenSaverDefaults& store = hostStore();
+    if (!showLockProblem())
+        return false;
+    const HostSettings form = formSettings(module);
+    ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
     store.reload();
-    const auto writeDelay = [&](const char* key, QSpinBox* box, int& loaded, int seconds) {
-        if (box->value() == loaded && store.hasKey(key))
-            return;
-        store.setInteger(seconds, key);
-        loaded = box->value();
-    };
-    writeDelay("idleDelay", startAfter_, loadedStart_, startAfter_->value() * 60);
-    writeDelay("blankDelay", blankAfter_, loadedBlank_, blankAfter_->value() * 60);
-    writeDelay("lockDelay", lockAfter_, loadedLock_, lockAfter_->value() < 0 ? -1 : lockAfter_->value() * 60);
-    store.setObject(lockCommand_->text().toStdString(), "lockCommand");
-    store.setObject(module, "module");
+    for (const char* key : hostSettingKeys)
+        if (hostSettingText(form, key) != hostSettingText(stored_, key))
+            store.setObject(hostSettingText(form, key), key);
     if (!store.synchronize()) {
         daemonState_->setText(QString::fromStdString("Could not save " + store.filePath() + "."));
         return false;
     }
-    module_ = module;
+    std::vector<std::string> problems;
+    stored_ = readHostSettings(store, problems);
     showDaemonState();
     return true;
 }

@@ -8,23 +8,53 @@
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/SheetPresentation.h>
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 using namespace saverkit;
 
+namespace {
+
+// Draws a frame around the current item while the list has the keyboard focus: the selection's
+// colour alone does not say where the focus is.
+class FocusFrameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(option.state & QStyle::State_HasFocus))
+            return;
+        painter->save();
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->setPen(
+            QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Highlight), 1, Qt::DotLine));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
+
+}  // namespace
+
 SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun, QWidget* parent)
     : QWidget(parent), modules_(std::move(modules)), testRun_(std::move(testRun))
 {
-    setWindowTitle("Screen savers");
+    setWindowTitle("Screen Savers");
     list_ = new QListWidget;
     list_->setObjectName("modules");
+    list_->setItemDelegate(new FocusFrameDelegate(list_));
     for (const BundleInfo& module : modules_) {
         auto* item = new QListWidgetItem(QString::fromStdString(module.folderName + "  " + module.version), list_);
         if (!module.problem.empty()) {
@@ -51,6 +81,8 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     auto* saveButton = new QPushButton("Save");
     saveButton->setObjectName("saveDaemon");
     saveButton->setToolTip("Save the selected module and these options for the daemon");
+    saveState_ = new QLabel;
+    saveState_->setObjectName("saveState");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(status_, 1);
@@ -58,6 +90,7 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     buttons->addWidget(testButton_);
     auto* daemonButtons = new QHBoxLayout;
     daemonButtons->addStretch(1);
+    daemonButtons->addWidget(saveState_);
     daemonButtons->addWidget(saveButton);
     auto* right = new QVBoxLayout;
     right->addWidget(previewArea_, 1);
@@ -72,7 +105,17 @@ SettingsWindow::SettingsWindow(std::vector<BundleInfo> modules, TestRun testRun,
     connect(optionsButton_, &QPushButton::clicked, this, &SettingsWindow::showOptions);
     connect(testButton_, &QPushButton::clicked, this, &SettingsWindow::testModule);
     connect(saveButton, &QPushButton::clicked, this, &SettingsWindow::saveDaemonOptions);
+    connect(daemonOptions_, &DaemonOptions::edited, saveState_, &QLabel::clear);
+    connect(daemonOptions_, &DaemonOptions::storedModuleChanged, this, [this](const std::string& before) {
+        if (selectedModule() == before)
+            selectDaemonModule(daemonOptions_->module());
+    });
     connect(&timer_, &QTimer::timeout, this, &SettingsWindow::tick);
+    fitTimer_.setSingleShot(true);
+    fitTimer_.setInterval(150);
+    connect(previewArea_, &PreviewArea::pictureSizeChanged, &fitTimer_, qOverload<>(&QTimer::start));
+    connect(&fitTimer_, &QTimer::timeout, this, &SettingsWindow::fitPreview);
+
     optionsButton_->setEnabled(false);
     testButton_->setEnabled(false);
     timer_.start(1000 / framesPerSecond);
@@ -90,13 +133,16 @@ void SettingsWindow::selectModule(int index)
         list_->setCurrentRow(index);  // comes back here through the list's signal
         return;
     }
+    if (sheetIsOpen())
+        return;
     preview_.reset();
     previewArea_->setPicture({});
     status_->clear();
     const bool usable = index >= 0 && index < int(modules_.size()) && modules_[index].problem.empty();
     if (usable) {
         try {
-            preview_ = std::make_unique<ModulePreview>(modules_[index], previewWidth, previewHeight);
+            const QSize size = previewArea_->pictureSize();
+            preview_ = std::make_unique<ModulePreview>(modules_[index], size.width(), size.height());
         } catch (const UsageError& error) {
             status_->setText(QString::fromStdString(oneLine(error.what())));
         }
@@ -130,13 +176,76 @@ const std::string& SettingsWindow::daemonModule() const
     return daemonOptions_->module();
 }
 
-void SettingsWindow::saveDaemonOptions()
+std::string SettingsWindow::selectedModule() const
 {
     const int row = list_->currentRow();
-    const std::string module = row >= 0 && row < int(modules_.size()) ? modules_[std::size_t(row)].moduleName
-        : row == int(modules_.size())                                 ? std::string(randomModule)
-                                                                      : daemonOptions_->module();
-    daemonOptions_->save(module);
+    if (row >= 0 && row < int(modules_.size()))
+        return modules_[std::size_t(row)].moduleName;
+    return row == int(modules_.size()) ? std::string(randomModule) : daemonOptions_->module();
+}
+
+bool SettingsWindow::saveDaemonOptions()
+{
+    saveState_->clear();
+    if (!daemonOptions_->save(selectedModule()))
+        return false;
+    saveState_->setText("Saved");
+    return true;
+}
+
+// The module selection is the preview's as well, so only the fields count as changes to ask
+// about: looking at modules is no change.
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    if (closeAnswered_ || !daemonOptions_->hasChanges(daemonOptions_->module())) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (!unsavedChanges_) {
+        unsavedChanges_ = new QMessageBox(QMessageBox::Question, "Screen Savers",
+                                          "Save the changes to the daemon's options before closing?",
+                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        unsavedChanges_->setObjectName("unsavedChanges");
+        unsavedChanges_->setDefaultButton(QMessageBox::Save);
+        connect(unsavedChanges_, &QMessageBox::finished, this, &SettingsWindow::answerUnsavedChanges);
+    }
+    unsavedChanges_->open();
+}
+
+void SettingsWindow::answerUnsavedChanges(int button)
+{
+    if (button == QMessageBox::Cancel || (button == QMessageBox::Save && !saveDaemonOptions()))
+        return;
+    if (button != QMessageBox::Save && button != QMessageBox::Discard)
+        return;
+    closeAnswered_ = true;
+    close();
+    closeAnswered_ = false;
+}
+
+// Escape closes the window, as it closes a preferences dialog.
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Cancel))
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool SettingsWindow::sheetIsOpen() const
+{
+    for (const QWidget* child : findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible() && child != unsavedChanges_)
+            return true;
+    return false;
+}
+
+void SettingsWindow::fitPreview()
+{
+    if (!preview_ || sheetIsOpen() || preview_->picture().size() == previewArea_->pictureSize())
+        return;
+    selectModule(list_->currentRow());
 }
 
 void SettingsWindow::showOptions()

@@ -12,13 +12,17 @@
 class DaemonOptions;
 class ModulePreview;
 class PreviewArea;
+class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
+class QMessageBox;
 class QPushButton;
 
 // saverhost's settings window: the installed modules, a live preview of the selected one, its
 // options sheet (Options…) and a full-screen test run (Test); and the daemon's options, whose
-// module is the list's selection ("Random" being the last entry), saved with Save.
+// module is the list's selection ("Random" being the last entry), saved with Save. Closing
+// it with unsaved changes to the daemon's options asks whether to save them.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -38,16 +42,23 @@ public:
     ModulePreview* preview() const { return preview_.get(); }
     PreviewArea* previewArea() const { return previewArea_; }
 
-    // The preview's picture size: a small screen, shown scaled in the preview area.
-    static constexpr int previewWidth = 480;
-    static constexpr int previewHeight = 300;
     static constexpr int framesPerSecond = 30;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showOptions();
     void testModule();
-    void saveDaemonOptions();
+    bool saveDaemonOptions();
     void tick();
+    // The module the list's selection stands for: a module name, "random", or the stored one.
+    std::string selectedModule() const;
+    // Makes the preview again at the preview area's size, unless a sheet of it is open.
+    void fitPreview();
+    bool sheetIsOpen() const;
+    void answerUnsavedChanges(int button);
 
     std::vector<BundleInfo> modules_;
     TestRun testRun_;
@@ -58,5 +69,9 @@ private:
     QPushButton* testButton_;
     QLabel* status_;
     DaemonOptions* daemonOptions_;
+    QLabel* saveState_;
+    QMessageBox* unsavedChanges_ = nullptr;
+    bool closeAnswered_ = false;
     QTimer timer_;
+    QTimer fitTimer_;  // a resize is followed once it pauses, not at every step
 };

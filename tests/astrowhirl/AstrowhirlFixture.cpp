@@ -68,6 +68,7 @@ void AstrowhirlTest::SetUp()
     std::filesystem::create_directories(bundlePath() / "Resources");
     std::filesystem::copy_file(ASTROWHIRL_STAR_TGA, builtInStarPath());
     std::filesystem::create_directories(root_.path() / "config");
+    setenv("XDG_DATA_HOME", (root_.path() / "data").c_str(), 1);
 
     HostServices::setConfigDirectory((root_.path() / "config").string());
     TestHooks::resetAllDefaults();
@@ -79,6 +80,7 @@ void AstrowhirlTest::SetUp()
 
 void AstrowhirlTest::TearDown()
 {
+    unsetenv("XDG_DATA_HOME");
     TestHooks::captureLogWith({});
     TestHooks::resetAllocationFailure();
     AstrowhirlView::setBundlePathForTests("");

@@ -63,6 +63,8 @@ protected:
     std::filesystem::path bundlePath() const { return root_.path() / "Astrowhirl.saver"; }
     std::filesystem::path builtInStarPath() const { return bundlePath() / "Resources" / "star.tga"; }
     std::filesystem::path imageFolder() const { return root_.path() / "AstrowhirlImages"; }
+    // The user's own image folder, in a data folder ($XDG_DATA_HOME) of the test's own.
+    std::filesystem::path userImageFolder() const { return root_.path() / "data/saverhost/savers/AstrowhirlImages"; }
     std::filesystem::path settingsFile() const { return root_.path() / "config" / "astrowhirl.ini"; }
     std::filesystem::path tempPath(const std::string& name) const { return root_.path() / name; }
 

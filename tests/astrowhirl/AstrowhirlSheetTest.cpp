@@ -172,6 +172,15 @@ TEST_F(AstrowhirlSheet, SavingAnImageStoresItsNameAndReloadsTheTextureAtOnce)
     EXPECT_NE(storeFile().find("image=broken\n"), std::string::npos) << "the chosen name is stored";
 }
 
+TEST_F(AstrowhirlSheet, ListsAnImageInTheUsersDataFolder)
+{
+    storeCurrentSettings();
+    std::filesystem::create_directories(userImageFolder());
+    writeFile(userImageFolder() / "mine.tga", astrotest::validTGA());
+    start();
+    EXPECT_EQ(titles(openSheet(), "IBimages"), (QStringList{"star", "mine"}));
+}
+
 TEST_F(AstrowhirlSheet, ClearingMainScreenOnlyRestartsAViewItHadSwitchedOff)
 {
     storeCurrentSettings();

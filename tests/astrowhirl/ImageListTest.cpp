@@ -53,6 +53,22 @@ TEST_F(ImageListTest, ListsLowerCaseTgaFilesButNotStar)
     EXPECT_EQ(view->selectedImageIndex, 0);
 }
 
+// The user's own images, kept out of the installed bundle's folder, come after its images.
+TEST_F(ImageListTest, ImagesInTheUsersDataFolderAreListedAfterTheBundlesOwn)
+{
+    addImage("a.tga");
+    std::filesystem::create_directories(userImageFolder());
+    writeFile(userImageFolder() / "mine.tga", validTGA());
+    writeFile(userImageFolder() / "notes.txt", {'h', 'i'});
+    storeImageName("mine");
+
+    auto view = createdView();
+    EXPECT_EQ(view->images,
+              (std::vector<std::string>{builtInStarPath().string(), (imageFolder() / "a.tga").string(),
+                                        (userImageFolder() / "mine.tga").string()}));
+    EXPECT_EQ(view->selectedImageIndex, 2);
+}
+
 TEST_F(ImageListTest, StoredNameSelectsItsImageAndStaysStored)
 {
     addImage("a.tga");

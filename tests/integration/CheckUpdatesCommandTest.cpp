@@ -49,6 +49,14 @@ TEST(CheckUpdatesCommand, PrintsWhatTheSheetShows)
         EXPECT_EQ(run.out, "New version available !!\n");
         EXPECT_EQ(run.status, 3);
     }
+    // The older text form of property lists, and XML behind a byte-order mark, are databases too.
+    for (const std::string& document :
+         {std::string("{ crawlgrid = \"1.0.2\"; astrowhirl = \"1.1.2\"; }"), "\xEF\xBB\xBF" + database("1.0.2")}) {
+        LocalHttpServer server(LocalHttpServer::document(document));
+        const ProcessResult run = checkUpdates("crawlgrid", server.url());
+        EXPECT_EQ(run.out, "You're up-to-date\n") << document;
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
     const std::string closed
         = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/saversVersions.plist";
     const ProcessResult refused = checkUpdates("astrowhirl", closed);

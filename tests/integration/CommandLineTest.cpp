@@ -16,6 +16,7 @@ struct BadInput {
     std::vector<std::string> args;                        // "OUT" stands for the output folder
     std::string message;                                  // part of the line on stderr
     std::map<std::string, std::string> environment = {};  // set for the process (empty: unset)
+    std::string savers = FIXTURE_SAVERS_DIR;              // the bundles it finds
 };
 
 void expectOneErrorLine(const ProcessResult& result, const std::string& message)
@@ -37,7 +38,7 @@ TEST_P(CommandLineErrors, SayOneLineAndWriteNothing)
     std::vector<std::string> args = {"--config-dir", config.str()};
     for (const std::string& word : GetParam().args)
         args.push_back(word == "OUT" ? out.str() : word == "FILE" ? plainFile : word);
-    HostProcess host;
+    HostProcess host(GetParam().savers);
     for (const auto& [name, value] : GetParam().environment)
         host.setEnvironment(name, value);
     expectOneErrorLine(host.run(args), GetParam().message);
@@ -132,11 +133,59 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{{"defaults", "wirte", "fixture"}, "unknown defaults action \"wirte\"; did you mean \"write\"?"},
         BadInput{{"defaults", "read", "saverhsot"}, "unknown module \"saverhsot\"; did you mean \"saverhost\"?"},
         // The daemon's own settings: its keys and the values it can use are known before any is stored.
-        BadInput{{"defaults", "write", "saverhost", "idleDelya", "3"},
-                 "saverhost has no key \"idleDelya\"; did you mean \"idleDelay\"? (its keys: blankDelay, idleDelay,"},
+        BadInput{
+            {"defaults", "write", "saverhost", "idleDelya", "3"},
+            "\"saverhost\" has no key \"idleDelya\"; did you mean \"idleDelay\"? (its keys: blankDelay, idleDelay,"},
         BadInput{{"defaults", "write", "saverhost", "idleDelay", "-int", "0"},
                  "idleDelay \"0\" is not a whole number from 1 to 32767"},
-        BadInput{{"defaults", "write", "saverhost", "lockDelay", "soon"}, "lockDelay \"soon\" is not a whole number"},
+        BadInput{{"defaults", "write", "saverhost", "lockDelay", "soon"},
+                 "\"lockDelay\" of \"saverhost\" holds whole numbers (-int): \"soon\" is not one"},
+        BadInput{{"defaults", "write", "saverhost", "idleDelay", "-float", "60"},
+                 "\"idleDelay\" of \"saverhost\" holds whole numbers (-int), not -float"},
+        BadInput{{"defaults", "read", "saverhost", "idledelay"}, "\"saverhost\" has no key \"idledelay\""},
+        BadInput{{"defaults", "delete", "saverhost", "idledelay"}, "\"saverhost\" has no key \"idledelay\""},
+        // Lock settings that cannot work.
+        BadInput{{"defaults", "write", "saverhost", "lockDelay", "60"},
+                 "a lock delay of 60 s needs a lock command; set \"lockCommand\" first"},
+        BadInput{{"defaults", "write", "saverhost", "lockCommand", "xsecurelock 'unclosed"},
+                 "the lock command \"xsecurelock 'unclosed\" cannot be run: a single quote is not closed"},
+        BadInput{{"defaults", "write", "saverhost", "lockCommand", "no-such-locker --now"},
+                 "the lock command's program \"no-such-locker\" is not found in PATH (-force writes it"},
+        // A module's keys are the keys it reads, with their types, whatever its store holds.
+        BadInput{{"defaults", "write", "crawlgrid", "antSize", "hello"},
+                 "\"antSize\" of \"crawlgrid\" holds whole numbers (-int): \"hello\" is not one",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "write", "crawlgrid", "antSize", "-float", "2.5"},
+                 "\"antSize\" of \"crawlgrid\" holds whole numbers (-int), not -float",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "write", "crawlgrid", "antNumber", "-bool", "yes"},
+                 "\"antNumber\" of \"crawlgrid\" holds whole numbers (-int), not -bool",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "write", "crawlgrid", "torusMode", "maybe"},
+                 "\"torusMode\" of \"crawlgrid\" holds true or false (-bool): \"maybe\" is not one",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "write", "astrowhirl", "zoom", "-bool", "no"},
+                 "\"zoom\" of \"astrowhirl\" holds numbers (-float), not -bool",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "write", "astrowhirl", "tilt", "-int", "1.5"},
+                 "\"1.5\" is not a whole number",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "read", "crawlgrid", "antsize"},
+                 "\"crawlgrid\" has no key \"antsize\"; did you mean \"antSize\"?",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"defaults", "delete", "crawlgrid", "antsize"},
+                 "\"crawlgrid\" has no key \"antsize\"; did you mean \"antSize\"?",
+                 {},
+                 BUILD_SAVERS_DIR},
+        BadInput{{"run"}, "missing MODULE (installed: fixture, astrowhirl, crawlgrid)"},
+        BadInput{{"render", "--out", "OUT"}, "missing MODULE (installed: astrowhirl, crawlgrid)", {}, BUILD_SAVERS_DIR},
         BadInput{{"defaults", "write", "saverhost", "module", "fixtrue"},
                  "unknown module \"fixtrue\"; did you mean \"fixture\"?"},
         BadInput{{"defaults", "write", "saverhost", "module", "Random"}, "did you mean \"random\"?"},
@@ -309,6 +358,8 @@ TEST(CommonOptions, VersionAndHelp)
     const ProcessResult version = host.run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("saverhost ", 0), 0u) << version.out;
+    for (const char* shortForm : {"-V", "-v"})
+        EXPECT_EQ(host.run({shortForm}).out, version.out) << shortForm;
     const ProcessResult help = host.run({"--help"});
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"list", "run MODULE", "render MODULE", "defaults read", "--config-dir"})

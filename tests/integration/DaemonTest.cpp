@@ -361,7 +361,7 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
     EXPECT_EQ(typo.status, 2);
     EXPECT_EQ(typo.err,
-              "saverhost: saverhost has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
+              "saverhost: \"saverhost\" has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
               "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";

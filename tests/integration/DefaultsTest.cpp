@@ -57,7 +57,7 @@ TEST_F(Defaults, ReadOfAnAbsentKeyFailsWithStatusOne)
     const ProcessResult result = defaults({"read", "fixture", "nothing"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find("fixture has no key \"nothing\""), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("\"fixture\" has no \"nothing\" stored"), std::string::npos) << result.err;
     ASSERT_EQ(defaults({"write", "fixture", "antSize", "3"}).status, 0);
     EXPECT_NE(defaults({"read", "fixture", "antsise"}).err.find("did you mean \"antSize\"?"), std::string::npos);
 }
@@ -67,13 +67,52 @@ TEST_F(Defaults, ReadOfAnEmptyStoreSaysThereAreNoSettingsYet)
     const ProcessResult result = defaults({"read", "fixture"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "saverhost: fixture has no settings yet (its first run writes them)\n");
-    // The daemon's store has no first run: the daemon goes on its defaults.
-    EXPECT_EQ(defaults({"read", "saverhost"}).err,
-              "saverhost: saverhost has no settings yet (the daemon uses its defaults)\n");
+    EXPECT_EQ(result.err, "saverhost: \"fixture\" has no settings yet (its first run writes them)\n");
+}
+
+// The daemon's store has no first run: the daemon goes on its defaults, and says which.
+TEST_F(Defaults, TheDaemonsSettingsReadWithTheirDefaults)
+{
+    const ProcessResult fresh = defaults({"read", "saverhost"});
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out,
+              "blankDelay = 0 (default)\nidleDelay = 600 (default)\nlockCommand =  (default)\n"
+              "lockDelay = -1 (default)\nmodule = random (default)\n");
     const ProcessResult unset = defaults({"read", "saverhost", "idleDelay"});
     EXPECT_EQ(unset.status, 1);
-    EXPECT_EQ(unset.err, "saverhost: saverhost has no idleDelay stored (the daemon uses its default)\n");
+    EXPECT_EQ(unset.err, "saverhost: \"saverhost\" has no \"idleDelay\" stored (the daemon uses its default, 600)\n");
+    EXPECT_TRUE(config.entries().empty());
+
+    ASSERT_EQ(defaults({"write", "saverhost", "idleDelay", "300"}).status, 0);
+    EXPECT_NE(defaults({"read", "saverhost"}).out.find("\nidleDelay = 300\nlockCommand =  (default)\n"),
+              std::string::npos);
+}
+
+// A lock command is checked where the command line runs; one meant for a daemon with another
+// PATH is written when the user insists.
+TEST_F(Defaults, ALockCommandNotFoundHereIsWrittenWithForce)
+{
+    EXPECT_EQ(defaults({"write", "saverhost", "lockCommand", "no-such-locker"}).status, 2);
+    EXPECT_TRUE(config.entries().empty());
+    const ProcessResult forced = defaults({"write", "saverhost", "lockCommand", "-force", "no-such-locker"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(defaults({"write", "saverhost", "lockDelay", "-int", "60"}).status, 0);
+    EXPECT_EQ(readFile(config.path() / "saverhost.ini"), "[General]\nlockCommand=no-such-locker\nlockDelay=60\n");
+    // Taking the command away would leave a lock delay without one.
+    EXPECT_EQ(defaults({"delete", "saverhost", "lockCommand"}).status, 2);
+    EXPECT_EQ(defaults({"write", "saverhost", "lockCommand", "sh -c 'exit 0'"}).status, 0);
+}
+
+// Text from the file is shown, not obeyed, by a terminal.
+TEST_F(Defaults, ControlCharactersAreEscapedOnATerminal)
+{
+    writeFile(config.path() / "fixture.ini", "[General]\ntitle=\x1b[31mred\x07\n");
+    const ProcessResult onTerminal
+        = host.runScript("SAVERHOST=\"$1\" DIR=" + shellQuoted(config.str())
+                         + " script -qec '\"$SAVERHOST\" defaults read fixture --config-dir \"$DIR\"' /dev/null");
+    EXPECT_EQ(onTerminal.status, 0) << onTerminal.err;
+    EXPECT_EQ(onTerminal.out, "title = \\x1b[31mred\\x07\r\n");
+    EXPECT_EQ(defaults({"read", "fixture", "title"}).out, "\x1b[31mred\x07\n");
 }
 
 // The real modules, which stamp their stores on their first run.
@@ -117,9 +156,9 @@ TEST_F(FirstRunDefaults, AnUnknownKeyIsRefusedWithTheModulesKeysAndWritesNothing
 {
     const ProcessResult result = saverhost({"defaults", "write", "crawlgrid", "antSise", "3"});
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(
-        result.err.find("crawlgrid has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
-        std::string::npos)
+    EXPECT_NE(result.err.find(
+                  "\"crawlgrid\" has no key \"antSise\"; did you mean \"antSize\"? (its keys: antNumber, antSize,"),
+              std::string::npos)
         << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_TRUE(config.entries().empty());
@@ -130,6 +169,62 @@ TEST_F(FirstRunDefaults, AnUnknownKeyIsRefusedWithTheModulesKeysAndWritesNothing
     EXPECT_NE(stored.find("version=1.1.2\n"), std::string::npos) << stored;
     EXPECT_EQ(saverhost({"defaults", "write", "astrowhirl", "Zoom", "-20"}).status, 2);
     EXPECT_EQ(readFile(config.path() / "astrowhirl.ini"), stored);
+}
+
+// A module's keys are the ones it reads: one deleted is read as absent and can be written again.
+TEST_F(FirstRunDefaults, AKeyDeletedCanBeWrittenAgain)
+{
+    ASSERT_EQ(saverhost({"defaults", "write", "crawlgrid", "antSize", "-int", "3"}).status, 0);
+    ASSERT_EQ(saverhost({"defaults", "delete", "crawlgrid", "antSize"}).status, 0);
+    EXPECT_EQ(readFile(config.path() / "crawlgrid.ini").find("antSize="), std::string::npos);
+    const ProcessResult absent = saverhost({"defaults", "read", "crawlgrid", "antSize"});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err, "saverhost: \"crawlgrid\" has no \"antSize\" stored (the module reads it as 1)\n");
+    const ProcessResult again = saverhost({"defaults", "write", "crawlgrid", "antSize", "-int", "4"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(saverhost({"defaults", "read", "crawlgrid", "antSize"}).out, "4\n");
+}
+
+// A value the module bounds when it reads it is kept as written, and the user learns what the
+// module takes instead.
+TEST_F(FirstRunDefaults, ABoundedValueIsStoredAndSaysWhatTheModuleReads)
+{
+    struct Case {
+        const char* module;
+        const char* key;
+        const char* value;
+        const char* stored;
+        const char* said;  // on stderr; empty when the module reads the value as stored
+    };
+    for (const Case& c : {
+             Case{"crawlgrid", "antSize", "-3", "antSize=-3\n", "\"crawlgrid\" reads \"antSize\" -3 as 1"},
+             Case{"crawlgrid", "colorNumber", "1000", "colorNumber=1000\n",
+                  "\"crawlgrid\" reads \"colorNumber\" 1000 as 256"},
+             Case{"crawlgrid", "torusMode", "no", "torusMode=false\n", ""},
+             Case{"astrowhirl", "zoom", "-50", "zoom=-50\n", "\"astrowhirl\" reads \"zoom\" -50 as -15"},
+             Case{"astrowhirl", "tilt", "45", "tilt=45\n", ""},
+         }) {
+        const ProcessResult result = saverhost({"defaults", "write", c.module, c.key, c.value});
+        EXPECT_EQ(result.status, 0) << c.key << ": " << result.err;
+        EXPECT_EQ(result.err, *c.said ? std::string("saverhost: stored; ") + c.said + "\n" : "") << c.key;
+        const std::string file = readFile(config.path() / (std::string(c.module) + ".ini"));
+        EXPECT_NE(file.find(c.stored), std::string::npos) << c.stored << " in:\n" << file;
+    }
+}
+
+// Before the first run, a module's settings read as what its first run writes, and nothing is
+// written by reading.
+TEST_F(FirstRunDefaults, ReadOfAFreshStoreShowsTheModulesDefaults)
+{
+    const ProcessResult all = saverhost({"defaults", "read", "crawlgrid"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    for (const char* line : {"antNumber = 2 (default)\n", "antSize = 4 (default)\n", "torusMode = true (default)\n"})
+        EXPECT_NE(all.out.find(line), std::string::npos) << line << " in:\n" << all.out;
+    const ProcessResult one = saverhost({"defaults", "read", "crawlgrid", "antNumber"});
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(one.err, "saverhost: \"crawlgrid\" has no \"antNumber\" stored yet (its first run stores 2)\n");
+    EXPECT_TRUE(config.entries().empty());
 }
 
 TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)
@@ -194,7 +289,7 @@ TEST_F(Defaults, AFifoOrADeviceAsTheSettingsFileEndsAtOnce)
         EXPECT_NE(write.err.find("fixture.ini: it is not a regular file; fix or remove it"), std::string::npos)
             << write.err;
         const ProcessResult read = host.run({"defaults", "read", "fixture", "--config-dir", config.str()}, 5000);
-        EXPECT_NE(read.err.find("saverhost: fixture has no settings yet"), std::string::npos) << read.err;
+        EXPECT_NE(read.err.find("saverhost: \"fixture\" has no settings yet"), std::string::npos) << read.err;
     }
     EXPECT_EQ(fs::read_symlink(ini), "/dev/zero");
 }

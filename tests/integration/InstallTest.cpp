@@ -57,16 +57,26 @@ ProcessResult InstallTest::installed;
 
 TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
-    for (const char* file :
-         {"bin/saverhost", "lib/saverhost/libsaverkit.so", "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
-          "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
-          "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
-          "lib/saverhost/savers/Astrowhirl.saver/manifest.ini",
-          "lib/saverhost/savers/Astrowhirl.saver/libAstrowhirl.so",
-          "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
-          "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga", "share/applications/saverhost.desktop",
-          "share/man/man1/saverhost.1.gz", "share/doc/saverhost/README.md", "share/doc/saverhost/copyright",
-          "share/doc/saverhost/changelog.Debian.gz"})
+    for (const char* file : {"bin/saverhost",
+                             "lib/saverhost/libsaverkit.so",
+                             "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
+                             "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
+                             "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
+                             "lib/saverhost/savers/Astrowhirl.saver/manifest.ini",
+                             "lib/saverhost/savers/Astrowhirl.saver/libAstrowhirl.so",
+                             "lib/saverhost/savers/Astrowhirl.saver/Resources/Astrowhirl.ui",
+                             "lib/saverhost/savers/Astrowhirl.saver/Resources/star.tga",
+                             "share/applications/saverhost.desktop",
+                             "share/man/man1/saverhost.1.gz",
+                             "share/doc/saverhost/README.md",
+                             "share/doc/saverhost/copyright",
+                             "share/doc/saverhost/changelog.Debian.gz",
+                             "share/icons/hicolor/scalable/apps/saverhost.svg",
+                             "share/icons/hicolor/16x16/apps/saverhost.png",
+                             "share/icons/hicolor/48x48/apps/saverhost.png",
+                             "share/icons/hicolor/256x256/apps/saverhost.png",
+                             "share/bash-completion/completions/saverhost",
+                             "share/zsh/vendor-completions/_saverhost"})
         EXPECT_TRUE(fs::is_regular_file(prefix() / file)) << file;
     // The kit is the host's own, not a library for everyone.
     EXPECT_FALSE(fs::exists(prefix() / "lib/libsaverkit.so"));
@@ -160,6 +170,37 @@ TEST_F(InstallTest, DesktopEntryOpensTheSettingsWindow)
                    scratch->path());
     EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
     EXPECT_EQ(valid.out, "");
+    // An icon of its own, and the description software centres show.
+    EXPECT_NE(entry.find("\nIcon=saverhost\n"), std::string::npos) << entry;
+    const fs::path metainfo = prefix() / "share/metainfo/org.example.savers.saverhost.metainfo.xml";
+    EXPECT_NE(readFile(metainfo).find("<launchable type=\"desktop-id\">saverhost.desktop</launchable>"),
+              std::string::npos);
+    ASSERT_EQ(runShell("command -v appstreamcli", scratch->path()).status, 0)
+        << "appstreamcli is missing; scripts/install-deps.sh --test installs appstream";
+    const ProcessResult described
+        = runShell("appstreamcli validate --no-net --pedantic " + shellQuoted(metainfo.string()), scratch->path());
+    EXPECT_EQ(described.status, 0) << described.out << described.err;
+}
+
+// The installed bash completion, as bash-completion loads it: what it offers after the words.
+TEST_F(InstallTest, ShellCompletionOffersModulesAndKeys)
+{
+    const fs::path complete = scratch->path() / "complete.sh";
+    writeFile(complete,
+              ". \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); _saverhost\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+    const std::string home = (scratch->path() / "home").string();
+    const std::string bash = "env -u SAVERHOST_SAVERS -u LD_LIBRARY_PATH HOME=" + shellQuoted(home)
+        + " PATH=" + shellQuoted((prefix() / "bin").string()) + ":\"$PATH\" bash " + shellQuoted(complete.string())
+        + " " + shellQuoted((prefix() / "share/bash-completion/completions/saverhost").string()) + " ";
+    const auto offered = [&](const std::string& words) { return runShell(bash + words, scratch->path()).out; };
+    EXPECT_EQ(offered("saverhost run ''"), "astrowhirl\ncrawlgrid\n");
+    EXPECT_EQ(offered("saverhost defaults write crawlgrid antS"), "antSize\n");
+    EXPECT_EQ(offered("saverhost defaults wr"), "write\n");
+    EXPECT_EQ(offered("saverhost render crawlgrid --fr"), "--frames\n");
+    EXPECT_EQ(offered("saverhost re"), "render\n");
+    EXPECT_EQ(offered("saverhost list ''"), "\n") << "a command's description is no word to type";
+    EXPECT_EQ(readFile(prefix() / "share/zsh/vendor-completions/_saverhost").rfind("#compdef saverhost\n", 0), 0u);
 }
 
 TEST_F(InstallTest, CopyrightFileIsMachineReadableAndChangelogIsGzipped)
@@ -179,6 +220,7 @@ TEST_F(InstallTest, TheDaemonHasAUserUnitAndAnAutostartEntry)
     const std::string unit = readFile(prefix() / "lib/systemd/user/saverhost.service");
     EXPECT_NE(unit.find("\nExecStart=/usr/bin/saverhost daemon\n"), std::string::npos) << unit;
     EXPECT_NE(unit.find("\nWantedBy=graphical-session.target\n"), std::string::npos) << unit;
+    EXPECT_NE(unit.find("\nPartOf=graphical-session.target\n"), std::string::npos) << unit;
     const fs::path autostart = prefix() / "share/saverhost/autostart/saverhost-daemon.desktop";
     EXPECT_NE(readFile(autostart).find("\nExec=saverhost daemon\n"), std::string::npos);
     const ProcessResult valid = runShell("desktop-file-validate " + shellQuoted(autostart.string()), scratch->path());
@@ -194,9 +236,10 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
     for (const char* word :
-         {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS",
-          "SAVERHOST_VERSION_URL", "SSL_CERT_FILE", "/usr/lib/saverhost/libsaverkit.so", "saverhost daemon",
-          "idleDelay", "saverhost.service", "SIGHUP", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
+         {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS", "SEE ALSO",
+          "xsecurelock(1)", "loginctl(1)", "antNumber", "mainScreenOnly", "SAVERHOST_VERSION_URL", "SSL_CERT_FILE",
+          "/usr/lib/saverhost/libsaverkit.so", "saverhost daemon", "idleDelay", "saverhost.service", "SIGHUP",
+          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
     // A terminal without a UTF-8 locale shows only ASCII.
     const ProcessResult source

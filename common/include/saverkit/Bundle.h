@@ -2,6 +2,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace saverkit {
 
@@ -16,6 +17,11 @@ public:
     std::string resourcePath() const;
     // Full path of Resources/<name>.<type>, or "" when there is no such file.
     std::string pathForResource(const std::string& name, const std::string& type) const;
+    // Where a folder of the user's additions to the bundle ("AstrowhirlImages") is looked up,
+    // in this order: beside the bundle, then in the user's own savers folder
+    // ($XDG_DATA_HOME/saverhost/savers, else ~/.local/share/saverhost/savers), which needs no
+    // root and is not the package's. A folder that is both is named once.
+    std::vector<std::string> folderPathsBeside(const std::string& name) const;
 
 private:
     std::string path_;

@@ -22,6 +22,12 @@ public:
     bool boolForKey(const std::string& key) const;
     long integerForKey(const std::string& key) const;
     float floatForKey(const std::string& key) const;
+    // Reads of a key the module bounds: an integer outside [minimum, maximum] reads as the
+    // nearer end, or as `fallback` where one is given; a number outside its range (or NaN)
+    // reads as `fallback`. The host tells the user what a value written from outside reads as.
+    long integerForKey(const std::string& key, long minimum, long maximum) const;
+    long integerForKey(const std::string& key, long minimum, long maximum, long fallback) const;
+    float floatForKey(const std::string& key, float minimum, float maximum, float fallback) const;
     bool hasKey(const std::string& key) const;
 
     void setObject(const std::string& value, const std::string& key);

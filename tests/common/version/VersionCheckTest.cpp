@@ -128,6 +128,33 @@ INSTANTIATE_TEST_SUITE_P(
              [] { return S::document(database("<dict><key>crawlgrid</key><integer>102</integer></dict>")); },
              "crawlgrid", "1.0.2", newer},
         Case{"binary property list", [] { return S::document(binaryDatabase()); }, "crawlgrid", "1.0.2", ok},
+        Case{"XML after a byte-order mark",
+             [] {
+                 return S::document("\xEF\xBB\xBF"
+                                    + database("<dict><key>crawlgrid</key><string>1.0.2</string></dict>"));
+             },
+             "crawlgrid", "1.0.2", ok},
+        Case{"text form", [] { return S::document("{ crawlgrid = \"1.0.2\"; }"); }, "crawlgrid", "1.0.2", ok},
+        Case{"text form after a byte-order mark", [] { return S::document("\xEF\xBB\xBF{ crawlgrid = \"1.0.2\"; }"); },
+             "crawlgrid", "1.0.2", ok},
+        Case{"text form, bare strings, comments and nesting",
+             [] {
+                 return S::document("// versions\n{\n  notes = { old = ( 1.0.1, \"1.0.0\", <0a0b> ); };\n"
+                                    "  /* current */ astrowhirl = 1.1.2;\n  crawlgrid = \"1.0.\\U0033\";\n}\n");
+             },
+             "astrowhirl", "1.1.2", ok},
+        Case{"text form, an escape in the version", [] { return S::document("{ crawlgrid = \"1.0.\\U0033\"; }"); },
+             "crawlgrid", "1.0.2", newer},
+        Case{"text form, entry is a dictionary", [] { return S::document("{ crawlgrid = { version = 1.0.2; }; }"); },
+             "crawlgrid", "1.0.2", newer},
+        Case{"text form without its last semicolon", [] { return S::document("{ crawlgrid = \"1.0.2\" }"); },
+             "crawlgrid", "1.0.2", failed},
+        Case{"text form, quote not closed", [] { return S::document("{ crawlgrid = \"1.0.2; }"); }, "crawlgrid",
+             "1.0.2", failed},
+        Case{"text form, top level is an array", [] { return S::document("( crawlgrid, 1.0.2 )"); }, "crawlgrid",
+             "1.0.2", failed},
+        Case{"text form nested without end", [] { return S::document("{ a = " + std::string(60000, '{')); },
+             "crawlgrid", "1.0.2", failed},
         Case{"just under the size cap", [] { return S::document(paddedDatabase(64 * 1024)); }, "crawlgrid", "1.0.2",
              ok},
         Case{"top level is an array",

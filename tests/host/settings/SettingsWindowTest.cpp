@@ -2,6 +2,7 @@
 
 #include "BundleLoader.h"
 #include "OwnXServer.h"
+#include "Process.h"
 #include "daemon/DisplayClaim.h"
 #include "daemon/XConnection.h"
 #include "settings/ModulePreview.h"
@@ -13,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -93,8 +95,8 @@ TEST_F(SettingsWindowTest, ListsTheModulesAndPreviewsTheSelectedOne)
         ASSERT_NE(window->preview(), nullptr) << module;
         EXPECT_TRUE(window->preview()->view().isPreview());
         EXPECT_TRUE(previewShowsAPicture()) << module;
-        EXPECT_EQ(window->previewArea()->picture().size(),
-                  QSize(SettingsWindow::previewWidth, SettingsWindow::previewHeight));
+        // A small screen of the preview area's own size, pixel for pixel.
+        EXPECT_EQ(window->previewArea()->picture().size(), window->previewArea()->pictureSize());
     }
 }
 
@@ -109,6 +111,9 @@ TEST_F(SettingsWindowTest, OptionsShowsTheSheetOnTheWindowAndSavingAppliesToTheP
     EXPECT_TRUE(sheetWidget->isVisible());
     EXPECT_EQ(sheetWidget->parentWidget(), window.get());
     EXPECT_EQ(sheetWidget->windowModality(), Qt::WindowModal);
+    // A dialog of the window: it closes, it does not minimise or maximise.
+    EXPECT_EQ(sheetWidget->windowType(), Qt::Dialog);
+    EXPECT_FALSE(sheetWidget->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
     type(sheet, "IBantSizeField", "9");
     click(sheet, "saveButton");
@@ -132,6 +137,32 @@ TEST_F(SettingsWindowTest, AtItsSmallestEveryModuleNameShowsWhole)
     }
 }
 
+// Where the keyboard focus is shows on the list, not only which row is selected.
+TEST_F(SettingsWindowTest, TheModuleListShowsTheFocus)
+{
+    auto* list = window->findChild<QListWidget*>("modules");
+    window->selectModule(indexOf("crawlgrid"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    button("test")->setFocus();
+    const QImage unfocused = list->viewport()->grab().toImage();
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    const QImage focused = list->viewport()->grab().toImage();
+    // A dotted frame inside the current row, in the selection's text colour, as only the focus
+    // draws it (the selection's own colour changes a little with the focus too).
+    const QRect row = list->visualItemRect(list->currentItem());
+    const QRgb frame = list->palette().color(QPalette::HighlightedText).rgb();
+    const auto frameDots = [&](const QImage& image) {
+        int dots = 0;
+        for (int x = row.left() + 2; x < row.right() - 2; ++x)
+            dots += image.pixel(x, row.top() + 1) == frame;
+        return dots;
+    };
+    EXPECT_GT(frameDots(focused), row.width() / 4);
+    EXPECT_EQ(frameDots(unfocused), 0);
+}
+
 TEST_F(SettingsWindowTest, TestRunsTheSelectedModule)
 {
     window->selectModule(indexOf("astrowhirl"));
@@ -145,15 +176,17 @@ TEST_F(SettingsWindowTest, SavesTheDaemonsOptionsWithTheListsSelectionAsItsModul
     ASSERT_EQ(list->count(), int(modules.size()) + 1);
     EXPECT_EQ(list->item(list->count() - 1)->text(), "Random");
     window->selectModule(indexOf("astrowhirl"));
-    window->findChild<QSpinBox*>("startAfter")->setValue(5);
-    window->findChild<QSpinBox*>("lockAfter")->setValue(2);
+    window->findChild<QSpinBox*>("startAfter")->setValue(300);
+    window->findChild<QSpinBox*>("lockAfter")->setValue(120);
     QLineEdit* command = window->findChild<QLineEdit*>("lockCommand");
     command->selectAll();
-    QTest::keyClicks(command, "loginctl lock-session");
+    QTest::keyClicks(command, "sh -c true");
+    EXPECT_EQ(window->findChild<QLabel*>("saveState")->text(), "");
     QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    // Only what was changed: the blank delay stays unstored, at the daemon's default.
     EXPECT_EQ(storeFile("saverhost"),
-              "[General]\nblankDelay=0\nidleDelay=300\nlockCommand=loginctl lock-session\n"
-              "lockDelay=120\nmodule=astrowhirl\n");
+              "[General]\nidleDelay=300\nlockCommand=sh -c true\nlockDelay=120\nmodule=astrowhirl\n");
+    EXPECT_EQ(window->findChild<QLabel*>("saveState")->text(), "Saved");
 
     window->selectModule(list->count() - 1);
     EXPECT_EQ(window->preview(), nullptr);
@@ -169,13 +202,130 @@ TEST_F(SettingsWindowTest, ShowsTheStoredOptionsAndKeepsSecondsThatWereNotTouche
     EXPECT_TRUE(window->selectDaemonModule(window->daemonModule()));
     ASSERT_NE(window->preview(), nullptr);
     EXPECT_EQ(window->preview()->info().moduleName, "crawlgrid");
-    EXPECT_EQ(window->findChild<QSpinBox*>("startAfter")->value(), 2);  // 90 s shows as 2 minutes
-    EXPECT_EQ(window->findChild<QSpinBox*>("blankAfter")->value(), 10);
+    // Exactly as stored, in minutes and seconds.
+    EXPECT_EQ(window->findChild<QSpinBox*>("startAfter")->text(), "1 min 30 s");
+    EXPECT_EQ(window->findChild<QSpinBox*>("blankAfter")->text(), "10 min");
     EXPECT_EQ(window->findChild<QSpinBox*>("lockAfter")->text(), "Never");
-    window->findChild<QSpinBox*>("blankAfter")->setValue(0);
+    window->findChild<QSpinBox*>("lockAfter")->setValue(0);
+    EXPECT_EQ(window->findChild<QSpinBox*>("lockAfter")->text(), "At once");
+    window->findChild<QSpinBox*>("lockAfter")->setValue(-1);
+    window->findChild<QSpinBox*>("blankAfter")->setValue(45);
+    EXPECT_EQ(window->findChild<QSpinBox*>("blankAfter")->text(), "45 s");
     QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
-    EXPECT_EQ(storeFile("saverhost"),
-              "[General]\nblankDelay=0\nidleDelay=90\nlockCommand=\nlockDelay=-1\nmodule=crawlgrid\n");
+    EXPECT_EQ(storeFile("saverhost"), "[General]\nblankDelay=45\nidleDelay=90\nmodule=crawlgrid\n");
+}
+
+// Typed as people type delays; the arrows go by whole minutes from seconds.
+TEST_F(SettingsWindowTest, DelaysAreTypedAndSteppedInMinutesAndSeconds)
+{
+    auto* start = window->findChild<QSpinBox*>("startAfter");
+    for (const auto& [typed, seconds] :
+         std::vector<std::pair<const char*, int>>{{"5", 300}, {"1 min 30 s", 90}, {"45 s", 45}, {"2min", 120}}) {
+        start->findChild<QLineEdit*>()->selectAll();
+        QTest::keyClicks(start, typed);
+        QTest::keyClick(start, Qt::Key_Enter);
+        EXPECT_EQ(start->value(), seconds) << typed;
+    }
+    start->setValue(90);
+    start->stepBy(1);
+    EXPECT_EQ(start->value(), 120);
+    start->setValue(90);
+    start->stepBy(-1);
+    EXPECT_EQ(start->value(), 60);
+}
+
+// Closing with changes the person made to the daemon's options asks before they go.
+TEST_F(SettingsWindowTest, ClosingWithUnsavedChangesAsksSaveDiscardOrCancel)
+{
+    const auto prompt = [this] { return window->findChild<QMessageBox*>("unsavedChanges"); };
+    window->selectDaemonModule(window->daemonModule());
+    window->close();
+    EXPECT_FALSE(window->isVisible()) << "nothing changed, nothing to ask";
+    window->show();
+    window->findChild<QSpinBox*>("startAfter")->setValue(300);
+    for (QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+        window->close();
+        ASSERT_NE(prompt(), nullptr);
+        ASSERT_TRUE(prompt()->isVisible());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(prompt()->text().toStdString(), "Save the changes to the daemon's options before closing?");
+        QTest::mouseClick(prompt()->button(answer), Qt::LeftButton);
+        EXPECT_FALSE(prompt()->isVisible());
+        EXPECT_EQ(window->isVisible(), answer == QMessageBox::Cancel);
+        EXPECT_EQ(storeFile("saverhost"), "");
+        window->show();
+    }
+    // Escape closes as well, and Save keeps the change.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(prompt()->isVisible());
+    QTest::mouseClick(prompt()->button(QMessageBox::Save), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(storeFile("saverhost"), "[General]\nidleDelay=300\n");
+}
+
+// The window follows the store while it is open, and saves only what the person changed.
+TEST_F(SettingsWindowTest, AValueWrittenFromTheCommandLineShowsAndSurvivesSave)
+{
+    window->selectDaemonModule(window->daemonModule());
+    window->findChild<QSpinBox*>("startAfter")->setValue(300);
+    const ProcessResult written = runShell(shellQuoted(SAVERHOST_BINARY) + " defaults write saverhost blankDelay 150"
+                                           + " --config-dir " + shellQuoted(configDir.str()));
+    ASSERT_EQ(written.status, 0) << written.err;
+    auto* blank = window->findChild<QSpinBox*>("blankAfter");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return blank->text() == "2 min 30 s"; }, 10000)) << blank->text().toStdString();
+    EXPECT_EQ(window->findChild<QSpinBox*>("startAfter")->value(), 300) << "the person's edit stays";
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_EQ(storeFile("saverhost"), "[General]\nblankDelay=150\nidleDelay=300\n");
+}
+
+// Lock settings that cannot work are said beside the lock command, and not saved.
+TEST_F(SettingsWindowTest, LockSettingsThatCannotWorkAreNotSaved)
+{
+    auto* problem = window->findChild<QLabel*>("lockProblem");
+    EXPECT_FALSE(problem->isVisibleTo(window.get()));
+    window->findChild<QSpinBox*>("lockAfter")->setValue(60);
+    EXPECT_TRUE(problem->isVisibleTo(window.get()));
+    EXPECT_TRUE(problem->text().startsWith("a lock delay of 60 s needs a lock command"))
+        << problem->text().toStdString();
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_EQ(window->findChild<QLabel*>("saveState")->text(), "");
+    EXPECT_EQ(storeFile("saverhost"), "");
+    QLineEdit* command = window->findChild<QLineEdit*>("lockCommand");
+    QTest::keyClicks(command, "no-such-locker");
+    EXPECT_EQ(problem->text().toStdString(), "the lock command's program \"no-such-locker\" is not found in PATH");
+    command->clear();
+    QTest::keyClicks(command, "sh -c 'exit 0'");
+    EXPECT_FALSE(problem->isVisibleTo(window.get()));
+    QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+    EXPECT_EQ(storeFile("saverhost"), "[General]\nlockCommand=sh -c 'exit 0'\nlockDelay=60\n");
+}
+
+// At its smallest, nothing lies over the preview; enlarged, the preview is made at the new size.
+TEST_F(SettingsWindowTest, ThePreviewFollowsTheAreaAndNothingCoversIt)
+{
+    window->selectModule(indexOf("crawlgrid"));
+    window->resize(1, 1);
+    QCoreApplication::processEvents();
+    const QRect preview(window->previewArea()->mapTo(window.get(), QPoint()), window->previewArea()->size());
+    for (const char* name : {"options", "test", "saveDaemon"}) {
+        const QRect area(button(name)->mapTo(window.get(), QPoint()), button(name)->size());
+        EXPECT_FALSE(area.intersects(preview)) << name;
+    }
+    for (const char* name : {"startAfter", "blankAfter", "lockAfter"})
+        EXPECT_LT(window->findChild<QSpinBox*>(name)->width(), window->width() / 3) << name << " is stretched";
+    // The longest daemon state, wrapped at this width, shows whole.
+    auto* state = window->findChild<QLabel*>("daemonState");
+    state->setText("No saverhost daemon runs on this display; start it with \"systemctl --user enable --now "
+                   "saverhost\" or \"saverhost daemon\".");
+    EXPECT_GE(state->height(), state->heightForWidth(state->width()));
+    window->resize(1000, 700);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return window->preview() && window->preview()->picture().size() == window->previewArea()->pictureSize();
+        },
+        10000));
+    EXPECT_GT(window->previewArea()->pictureSize().width(), 500);
+    EXPECT_EQ(window->windowTitle(), "Screen Savers");
 }
 
 TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisDisplay)
