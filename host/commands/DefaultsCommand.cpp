@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <strings.h>
 
 using namespace saverkit;
 
@@ -81,17 +80,6 @@ int readDefaults(ScreenSaverDefaults& store, const std::optional<std::string>& k
     return 0;
 }
 
-bool parseBool(const std::string& text, bool& value)
-{
-    for (const char* yes : {"true", "yes", "on", "1"})
-        if (strcasecmp(text.c_str(), yes) == 0)
-            return value = true;
-    for (const char* no : {"false", "no", "off", "0"})
-        if (strcasecmp(text.c_str(), no) == 0)
-            return !(value = false);
-    return false;
-}
-
 // What `write` does to the store once the value has been checked.
 std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const std::string& type,
                                                                          const std::string& text)
@@ -100,10 +88,10 @@ std::function<void(ScreenSaverDefaults&, const std::string&)> typedWrite(const s
     if (type == "-string")
         return [text](ScreenSaverDefaults& store, const std::string& key) { store.setObject(text, key); };
     if (type == "-bool") {
-        bool value = false;
-        if (!parseBool(text, value))
+        const std::optional<bool> parsed = parseBoolWord(text);
+        if (!parsed)
             throw UsageError(bad + " -bool value (true, false, yes, no, 1 or 0)");
-        return [value](ScreenSaverDefaults& store, const std::string& key) { store.setBool(value, key); };
+        return [value = *parsed](ScreenSaverDefaults& store, const std::string& key) { store.setBool(value, key); };
     }
     errno = 0;
     char* end = nullptr;

@@ -43,9 +43,13 @@ HostSettings HostSettingsWatcher::readSaying(const ScreenSaverDefaults& store)
 {
     std::vector<std::string> problems;
     HostSettings settings = readHostSettings(store, problems);
+    // Only the problems of this read are kept: what the file no longer has is forgotten, so
+    // that memory stays flat however many values come and go, and a problem that comes back
+    // is said again.
     for (const std::string& problem : problems)
-        if (problemsSaid_.insert(problem).second)
+        if (!problemsSaid_.count(problem))
             logMessage("saverhost.ini: %s", problem.c_str());
+    problemsSaid_ = std::set<std::string>(problems.begin(), problems.end());
     return settings;
 }
 

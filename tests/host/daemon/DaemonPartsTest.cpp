@@ -125,10 +125,13 @@ TEST(Inhibits, AClientHoldsABoundedNumberAndLosesThemAllWhenItLeaves)
     list.removeClient(":1.7");
     EXPECT_EQ(list.all().size(), 1u);
     EXPECT_TRUE(list.add(":1.7", "player", "again")) << "a client that left starts afresh";
-    EXPECT_FALSE(list.remove(0));
-    EXPECT_FALSE(list.remove(*other + 1000));
-    EXPECT_TRUE(list.remove(*other));
-    EXPECT_FALSE(list.remove(*other)) << "a cookie ends once";
+    using Removal = InhibitList::Removal;
+    EXPECT_EQ(list.remove(0, ":1.8"), Removal::unknown);
+    EXPECT_EQ(list.remove(*other + 1000, ":1.8"), Removal::unknown);
+    EXPECT_EQ(list.remove(*other, ":1.7"), Removal::notTheClients);
+    EXPECT_TRUE(list.holds(":1.8")) << "another client ended the inhibit";
+    EXPECT_EQ(list.remove(*other, ":1.8"), Removal::removed);
+    EXPECT_EQ(list.remove(*other, ":1.8"), Removal::unknown) << "a cookie ends once";
     EXPECT_FALSE(list.holds(":1.8"));
 }
 
