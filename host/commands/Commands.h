@@ -14,3 +14,5 @@ int daemonCommand(Arguments& args);
 int statusCommand(Arguments& args);
 int activateCommand(Arguments& args);
 int deactivateCommand(Arguments& args);
+int lockCommand(Arguments& args);
+int inhibitCommand(Arguments& args);
