@@ -41,8 +41,7 @@ QString oneLineText(const QString& text)
 
 struct SessionLookup {
     bool logindThere = true;
-    QString path;  // empty when no session was found
-    QString id;
+    QString path;     // empty when no session was found
     QString problem;  // why none was found
 };
 
@@ -58,7 +57,8 @@ QDBusMessage managerCall(const char* method, const QVariantList& arguments)
     return call;
 }
 
-QVariant property(QDBusConnection& bus, const QString& path, const char* interface, const char* name, QDBusError& error)
+QVariant loginProperty(QDBusConnection& bus, const QString& path, const char* interface, const char* name,
+                       QDBusError& error)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(login1, path, propertiesInterface, "Get");
     call.setArguments({QString(interface), QString(name)});
@@ -93,7 +93,8 @@ SessionLookup findSession(QDBusConnection& bus)
     if (found.path.isEmpty() && found.logindThere) {
         const QString user = ask(managerCall("GetUser", {uint(getuid())}));
         QDBusError error;
-        const QVariant display = user.isEmpty() ? QVariant() : property(bus, user, userInterface, "Display", error);
+        const QVariant display
+            = user.isEmpty() ? QVariant() : loginProperty(bus, user, userInterface, "Display", error);
         if (display.canConvert<QDBusArgument>()) {
             const QDBusArgument structure = display.value<QDBusArgument>();
             QString displayId;
@@ -105,12 +106,6 @@ SessionLookup findSession(QDBusConnection& bus)
                 found.path = displayPath.path();
         }
     }
-    if (found.path.isEmpty())
-        return found;
-    QDBusError error;
-    found.id = property(bus, found.path, sessionInterface, "Id", error).toString();
-    if (found.id.isEmpty())
-        found.id = found.path;
     return found;
 }
 
@@ -162,7 +157,10 @@ void LogindSession::follow()
         session_ = session.path;
         bus.connect(login1, session_, sessionInterface, "Lock", this, SLOT(sessionLockAsked()));
         bus.connect(login1, session_, sessionInterface, "Unlock", this, SLOT(sessionUnlockAsked()));
-        logMessage("following logind session %s", oneLineText(session.id).toLocal8Bit().constData());
+        // Asked after subscribing: the subscriptions are on their way while logind answers.
+        QDBusError error;
+        const QString id = loginProperty(bus, session_, sessionInterface, "Id", error).toString();
+        logMessage("following logind session %s", oneLineText(id.isEmpty() ? session_ : id).toLocal8Bit().constData());
         // A daemon that ended during the saver may have left the hint set.
         setIdleHint(daemon_.active());
     }
