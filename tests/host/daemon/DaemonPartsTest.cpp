@@ -72,9 +72,12 @@ TEST_F(HostSettingsFile, ValuesInRangeAreTakenAndOthersTakeTheirDefaultSayingSo)
 {
     std::vector<std::string> problems;
     EXPECT_EQ(read("", problems), HostSettings{});
-    EXPECT_EQ(read("idleDelay= 90 \nmodule=crawlgrid\nblankDelay=30\nlockDelay=0\nlockCommand=loginctl lock-session\n",
+    EXPECT_EQ(read("idleDelay= 90 \nmodule=crawlgrid\nblankDelay=30\nlockDelay=0\nlockCommand=loginctl lock-session\n"
+                   "lockOnSleep=Off\n",
                    problems),
-              (HostSettings{90, "crawlgrid", 30, 0, "loginctl lock-session"}));
+              (HostSettings{90, "crawlgrid", 30, 0, "loginctl lock-session", false}));
+    EXPECT_EQ(read("lockOnSleep=false\n", problems).lockOnSleep, false);
+    EXPECT_EQ(read("lockOnSleep=yes\n", problems).lockOnSleep, true);
     EXPECT_TRUE(problems.empty());
 
     const struct {
@@ -89,6 +92,8 @@ TEST_F(HostSettingsFile, ValuesInRangeAreTakenAndOthersTakeTheirDefaultSayingSo)
         {"lockDelay=-2", "lockDelay \"-2\" is not a whole number from -1 to 86400; using -1"},
         {"lockDelay=99999999999999999999",
          "lockDelay \"99999999999999999999\" is not a whole number from -1 to 86400; using -1"},
+        {"lockOnSleep=maybe", "lockOnSleep \"maybe\" is not true or false; using true"},
+        {"lockOnSleep=", "lockOnSleep \"\" is not true or false; using true"},
     };
     for (const auto& c : bad) {
         problems.clear();
