@@ -38,13 +38,20 @@ protected:
                   "#!/bin/sh\necho $$ >> " + session.config.file("lockers") + "\nexec sleep 30 >/dev/null 2>&1\n");
         std::filesystem::permissions(locker(), std::filesystem::perms::owner_all);
     }
-    void TearDown() override
+    void TearDown() override { endLockers(); }
+
+    std::string locker() const { return session.config.file("locker.sh"); }
+    // Ends the lockers started, and waits until the daemon has seen them go.
+    void endLockers()
     {
         for (pid_t pid : lockers())
             kill(pid, SIGTERM);
+        if (session.pid() > 0) {
+            const std::string children
+                = "/proc/" + std::to_string(session.pid()) + "/task/" + std::to_string(session.pid()) + "/children";
+            EXPECT_TRUE(eventually([&] { return readFile(children).empty(); })) << "a locker was not waited for";
+        }
     }
-
-    std::string locker() const { return session.config.file("locker.sh"); }
     std::vector<pid_t> lockers() const
     {
         std::ifstream file(session.config.file("lockers"));
@@ -89,8 +96,9 @@ TEST_F(DaemonWithLogind, TheSessionsLockSignalLocksAndItsUnlockEndsTheSaverAndOt
     ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
     EXPECT_TRUE(eventually([&] { return lockers().size() == 1; })) << "loginctl lock-session did not lock";
 
+    endLockers();
     const ProcessResult result = session.stop();
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.err.find("following logind session c1\n"), std::string::npos) << result.err;
 }
 
@@ -103,6 +111,7 @@ TEST_F(DaemonWithLogind, WithoutASessionIdTheSessionOfTheDaemonsProcessIsFollowe
     EXPECT_NE(asked.find("<uint32 " + std::to_string(session.pid()) + ">"), std::string::npos) << asked;
     ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
     EXPECT_TRUE(eventually([&] { return lockers().size() == 1; }));
+    endLockers();
     session.stop();
 }
 
@@ -121,6 +130,7 @@ TEST_F(DaemonWithLogind, BeforeSleepItLocksThenLetsTheSleepGoAndHoldsItBackAgain
     ASSERT_TRUE(logind.emitPrepareForSleep(false));
     EXPECT_TRUE(eventually([&] { return inhibitorHeld(); })) << "no inhibitor for the next sleep";
 
+    endLockers();
     const ProcessResult result = session.stop();
     EXPECT_EQ(linesWith(result.err, "the system goes to sleep; locking the screen first"), 1u) << result.err;
     EXPECT_EQ(linesWith(result.err, "the system woke from sleep"), 1u) << result.err;
@@ -188,7 +198,7 @@ TEST(DaemonWithoutLogind, SaysSoInOneLineAndWorksOn)
         EXPECT_TRUE(eventually([&] { return session.saverhost({"activate"}).status == 0; })) << c.line;
         EXPECT_EQ(session.state(), "active");
         const ProcessResult result = session.stop();
-        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(linesWith(result.err, c.line), 1u) << result.err;
         EXPECT_EQ(linesWith(result.err, "logind"), 1u) << result.err;
     }
