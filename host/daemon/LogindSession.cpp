@@ -164,7 +164,22 @@ void LogindSession::follow()
         // A daemon that ended during the saver may have left the hint set.
         setIdleHint(daemon_.active());
     }
+    logindWatcher_.setConnection(bus);
+    logindWatcher_.setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    logindWatcher_.addWatchedService(login1);
+    connect(&logindWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &LogindSession::logindRestarted);
     updateInhibitor();
+}
+
+void LogindSession::logindRestarted(const QString&, const QString&, const QString& newOwner)
+{
+    if (newOwner.isEmpty())
+        return;
+    logMessage("logind started again; following it");
+    sleeping_ = false;
+    releaseInhibitor();
+    updateInhibitor();
+    setIdleHint(daemon_.active());
 }
 
 void LogindSession::applySettings(const HostSettings& settings)

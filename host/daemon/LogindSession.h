@@ -3,6 +3,7 @@
 #include "HostSettings.h"
 #include "SessionBus.h"
 
+#include <QDBusServiceWatcher>
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
@@ -14,7 +15,7 @@ class Daemon;
 // session's Lock signal (`loginctl lock-session`) locks, its Unlock signal ends the saver, and
 // its idle hint follows the saver, so that logind's idle action works. Before the system sleeps
 // the screen is locked: a delay inhibitor holds the sleep back until the locker holds the
-// keyboard, for a bounded time, and is taken again on resume.
+// keyboard, for a bounded time, and is taken again on resume, and from a logind that restarted.
 class LogindSession : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +41,8 @@ private:
     void releaseInhibitor();
     void lockSettled();
     void setIdleHint(bool idle);
+    // A new logind (restarted, as on an upgrade) knows nothing of the old one's inhibitor.
+    void logindRestarted(const QString& name, const QString& oldOwner, const QString& newOwner);
 
     Daemon& daemon_;
     HostSettings settings_;
@@ -53,4 +56,5 @@ private:
     bool idleHint_ = false;     // what the session was last told
     bool idleHintRefused_ = false;
     QTimer lockBound_;
+    QDBusServiceWatcher logindWatcher_;
 };

@@ -129,11 +129,15 @@ TEST_F(DaemonWithLogind, BeforeSleepItLocksThenLetsTheSleepGoAndHoldsItBackAgain
     EXPECT_TRUE(eventually([&] { return !inhibitorHeld(); })) << "the sleep is still held back";
     ASSERT_TRUE(logind.emitPrepareForSleep(false));
     EXPECT_TRUE(eventually([&] { return inhibitorHeld(); })) << "no inhibitor for the next sleep";
+    // A logind restarted (as on an upgrade) knows nothing of the inhibitor its predecessor held.
+    ASSERT_TRUE(logind.restart());
+    EXPECT_TRUE(eventually([&] { return inhibitorHeld(); })) << "no inhibitor from the new logind";
 
     endLockers();
     const ProcessResult result = session.stop();
     EXPECT_EQ(linesWith(result.err, "the system goes to sleep; locking the screen first"), 1u) << result.err;
     EXPECT_EQ(linesWith(result.err, "the system woke from sleep"), 1u) << result.err;
+    EXPECT_EQ(linesWith(result.err, "logind started again; following it"), 1u) << result.err;
 }
 
 TEST_F(DaemonWithLogind, WithNoLockCommandOrLockOnSleepOffNothingHoldsTheSleepBack)

@@ -16,21 +16,30 @@ OwnLogind::OwnLogind(bool running)
 {
     if (bus_.address().empty())
         return;
-    if (!running) {
+    if (!running || start())
         address_ = bus_.address();
-        return;
-    }
+}
+
+bool OwnLogind::start()
+{
     // Its log goes to a file: a pipe that nobody reads would block it once full.
     mock_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--template", "logind", "-l", dir_.file("log")},
         environmentWith("DBUS_SYSTEM_BUS_ADDRESS", bus_.address()));
-    address_ = bus_.address();
-    const bool up = eventually([&] {
-        return call("/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.login1").out
-            == "(true,)\n";
-    });
-    if (!up)
-        address_.clear();
+    return eventually([&] { return running(); });
+}
+
+bool OwnLogind::running()
+{
+    return call("/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.login1").out
+        == "(true,)\n";
+}
+
+bool OwnLogind::restart()
+{
+    mock_->signal(SIGTERM);
+    mock_->finish(10000);
+    return eventually([&] { return !running(); }) && start();
 }
 
 OwnLogind::~OwnLogind()

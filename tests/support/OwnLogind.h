@@ -21,6 +21,10 @@ public:
     // The bus address for DBUS_SYSTEM_BUS_ADDRESS; empty when the bus or the mock did not start.
     const std::string& address() const { return address_; }
 
+    // Stops logind and starts it again, as an upgrade does; it knows no session then. Whether
+    // it is back.
+    bool restart();
+
     // Adds session `id` of this user; whether logind took it.
     bool addSession(const std::string& id);
     // logind's answer to GetSessionByPID: session `id`, whatever the process.
@@ -41,6 +45,8 @@ public:
     static std::string sessionPath(const std::string& id) { return "/org/freedesktop/login1/session/" + id; }
 
 private:
+    bool start();
+    bool running();
     ProcessResult call(const std::string& path, const std::string& method, const std::string& arguments);
 
     OwnSessionBus bus_;
