@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -44,13 +46,20 @@ protected:
     // Ends the lockers started, and waits until the daemon has seen them go.
     void endLockers()
     {
-        for (pid_t pid : lockers())
+        const std::vector<pid_t> started = lockers();
+        for (pid_t pid : started)
             kill(pid, SIGTERM);
-        if (session.pid() > 0) {
-            const std::string children
-                = "/proc/" + std::to_string(session.pid()) + "/task/" + std::to_string(session.pid()) + "/children";
-            EXPECT_TRUE(eventually([&] { return readFile(children).empty(); })) << "a locker was not waited for";
-        }
+        if (session.pid() <= 0)
+            return;
+        const std::string children
+            = "/proc/" + std::to_string(session.pid()) + "/task/" + std::to_string(session.pid()) + "/children";
+        for (pid_t pid : started)
+            EXPECT_TRUE(eventually([&] {
+                std::istringstream words(readFile(children));
+                return std::find(std::istream_iterator<pid_t>(words), std::istream_iterator<pid_t>(), pid)
+                    == std::istream_iterator<pid_t>();
+            })) << "the locker "
+                << pid << " was not waited for";
     }
     std::vector<pid_t> lockers() const
     {
