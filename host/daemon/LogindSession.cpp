@@ -31,6 +31,9 @@ constexpr int callTimeoutMs = 5000;
 // (InhibitDelayMaxSec); the lock gets most of that, and the log says when it ran out.
 constexpr int sleepLockBoundMs = 4000;
 
+// A Lock signal this soon after a lock was held or failed is that lock's own echo.
+constexpr std::chrono::seconds lockEchoSpan{3};
+
 // What the daemon's user should know when logind cannot be followed.
 constexpr const char* withoutLogind = "no lock from loginctl lock-session or before sleep, no idle hint for logind";
 
@@ -192,6 +195,12 @@ void LogindSession::applySettings(const HostSettings& settings)
 
 void LogindSession::sessionLockAsked()
 {
+    // A lock command that asks logind to lock (`loginctl lock-session`) makes logind send the
+    // session's Lock: taken for a new request, it would start the lock command again, and so on
+    // for ever. The echo comes while the command runs, when starting it again does nothing, or
+    // just after it ended.
+    if (std::chrono::steady_clock::now() - lockSettledAt_ < lockEchoSpan)
+        return;
     daemon_.lock();
 }
 
@@ -271,6 +280,7 @@ void LogindSession::releaseInhibitor()
 
 void LogindSession::lockSettled()
 {
+    lockSettledAt_ = std::chrono::steady_clock::now();
     if (waitingLock_)
         releaseInhibitor();
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+
 class Daemon;
 
 // The daemon's login session as logind (org.freedesktop.login1, on the system bus) sees it: the
@@ -56,5 +58,6 @@ private:
     bool idleHint_ = false;     // what the session was last told
     bool idleHintRefused_ = false;
     QTimer lockBound_;
+    std::chrono::steady_clock::time_point lockSettledAt_;  // when the last lock was held or failed
     QDBusServiceWatcher logindWatcher_;
 };

@@ -111,6 +111,30 @@ TEST_F(DaemonWithLogind, TheSessionsLockSignalLocksAndItsUnlockEndsTheSaverAndOt
     EXPECT_NE(result.err.find("following logind session c1\n"), std::string::npos) << result.err;
 }
 
+// A lock command that asks logind to lock, as `loginctl lock-session` does: logind answers with
+// the session's Lock signal, here a moment after the command has ended.
+TEST_F(DaemonWithLogind, ALockCommandThatAsksLogindToLockRunsOnceForEachLock)
+{
+    const std::string asksLogind = session.config.file("lock-session.sh");
+    writeFile(asksLogind,
+              "#!/bin/sh\necho $$ >> " + session.config.file("lockers")
+                  + "\n(sleep 0.3; gdbus call --system --dest org.freedesktop.login1 --object-path "
+                  + OwnLogind::sessionPath("c1")
+                  + " --method org.freedesktop.DBus.Mock.EmitSignal org.freedesktop.login1.Session Lock "
+                    "'' '[]') >/dev/null 2>&1 &\n");
+    std::filesystem::permissions(asksLogind, std::filesystem::perms::owner_all);
+    session.writeSettings("idleDelay=600\nlockCommand=" + asksLogind + "\n");
+    startInSession();
+    ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
+    ASSERT_TRUE(eventually([&] { return lockers().size() == 1; }));
+    EXPECT_TRUE(throughout([&] { return lockers().size() == 1; }, 3500ms)) << lockers().size() << " locks for one";
+    // A lock asked for later is followed again.
+    ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
+    EXPECT_TRUE(eventually([&] { return lockers().size() == 2; }));
+    EXPECT_TRUE(throughout([&] { return lockers().size() == 2; }, 2s)) << lockers().size() << " locks for two";
+    session.stop();
+}
+
 TEST_F(DaemonWithLogind, WithoutASessionIdTheSessionOfTheDaemonsProcessIsFollowed)
 {
     ASSERT_TRUE(logind.answerSessionByPid("c1"));
