@@ -32,7 +32,8 @@ inline constexpr const char* hostSettingKeys[]
     = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "lockOnSleep", "module"};
 
 // Reads the settings from the host's store. A value that is not a whole number, or out of its
-// range, reads as its default, and `problems` gets one line saying so for each such key.
+// range, reads as its default, and `problems` gets one line saying so for each such key, which
+// starts with the key and a space.
 HostSettings readHostSettings(const saverkit::ScreenSaverDefaults& store, std::vector<std::string>& problems);
 
 // "true", "yes", "on", "1" or "false", "no", "off", "0", in any case; nullopt for other text.

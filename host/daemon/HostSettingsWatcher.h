@@ -5,7 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 
-#include <set>
+#include <map>
 #include <string>
 
 namespace saverkit {
@@ -33,5 +33,5 @@ private:
     QFileSystemWatcher watcher_;
     HostSettings settings_;
     std::string stamp_;
-    std::set<std::string> problemsSaid_;  // those of the last read
+    std::map<std::string, std::string> problemsSaid_;  // by key: the problem said of its value
 };
