@@ -7,13 +7,15 @@ cd "$(dirname "$0")"
 
 if [ -z "$DISPLAY" ] && [ -z "$SAVER_UNDER_XVFB" ]; then
   export SAVER_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # -noreset: without it the server resets whenever its last client leaves, and a test that
+  # connects at that moment finds no display.
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 jobs="$(nproc)"
 # The tests are asked for explicitly: ./run.sh configures the same tree without them.
 ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAVER_BUILD_TESTS=ON
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs" --timeout 600
 # The Debian package, built from the normal build: lintian must find no error and no warning.
 rm -rf build/package
 (cd build && cpack -G DEB -B package >/dev/null)
@@ -28,7 +30,7 @@ echo "lintian: build/package/$(basename build/package/*.deb) has no error and no
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:intercept_tls_get_addr=0" \
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 1200
+  ctest --test-dir build-asan --no-tests=error --output-on-failure -j "$jobs" --timeout 1200
 # libFuzzer targets, built with clang (installed above): a fixed number of inputs each, from the
 # seeds in fuzz/corpus/<target>/ (new inputs go to the build tree, never into the repository).
 command -v clang++ >/dev/null 2>&1 ||

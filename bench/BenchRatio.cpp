@@ -25,6 +25,12 @@ std::vector<std::pair<std::string, double>>& figures()
     return list;
 }
 
+std::map<std::string, std::string>& reportedFailures()
+{
+    static std::map<std::string, std::string> list;
+    return list;
+}
+
 // Keeps the per-iteration real time of every run while the console reporter prints as usual.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
@@ -67,6 +73,11 @@ void reportFigure(const std::string& name, double value)
     figures().emplace_back(name, value);
 }
 
+void reportFailure(const std::string& name, const std::string& why)
+{
+    reportedFailures()[name] = why;
+}
+
 }  // namespace bench
 
 int main(int argc, char** argv)
@@ -80,6 +91,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::map<std::string, std::string> failures = reporter.failures;
+    failures.insert(reportedFailures().begin(), reportedFailures().end());
     std::printf("--- headline figures\n");
     for (const Ratio& r : ratios()) {
         if (failures.count(r.benchmark) || failures.count(r.baseline))

@@ -13,6 +13,9 @@ bool registerRatio(std::string name, std::string benchmark, std::string baseline
 // a subject that ran as asked; one that did not calls state.SkipWithError instead, which
 // prints no figure and makes the program fail, naming the benchmark.
 void reportFigure(const std::string& name, double value);
+// A figure computed outside any benchmark whose subject did not run: printed as
+// "FAILED name: why" in its place, and the program fails.
+void reportFailure(const std::string& name, const std::string& why);
 }  // namespace bench
 
 #define SAVER_BENCH_CONCAT2(a, b) a##b

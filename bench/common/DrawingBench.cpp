@@ -147,6 +147,10 @@ const bool reported = [] {
     for (int cells : {10, 200}) {
         const FrameFigures f = paintCells(cells);
         const std::string frame = "frame of " + std::to_string(cells) + " cells: ";
+        if (f.changed == 0) {
+            bench::reportFailure(frame + "pixels presented", "the frame changed no pixel");
+            continue;
+        }
         bench::reportFigure(frame + "pixels presented per pixel changed", double(f.presented) / f.changed);
         bench::reportFigure(frame + "pixels presented per view pixel", double(f.presented) / (kWidth * kHeight));
     }

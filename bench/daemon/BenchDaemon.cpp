@@ -289,12 +289,22 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
         std::this_thread::sleep_for(2s);
     }
     const pid_t pid = daemonItself ? daemon->pid() : bare;
+    // A process that is gone uses no CPU: its 0 % would be no measurement.
+    const auto alive = [&] { return daemonItself ? daemon->running() : waitpid(bare, nullptr, WNOHANG) == 0; };
     double share = 0;
     for (auto _ : state) {
+        if (!alive()) {
+            state.SkipWithError(daemonItself ? "the daemon ended before the wait" : "the bare client ended");
+            break;
+        }
         const double before = cpuNanoseconds(pid);
         const auto start = Clock::now();
         std::this_thread::sleep_for(20s);
         const double cpu = (cpuNanoseconds(pid) - before) / 1e9;
+        if (!alive()) {
+            state.SkipWithError(daemonItself ? "the daemon ended during the wait" : "the bare client ended");
+            break;
+        }
         share = 100 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
         // At least a microsecond, so that a ratio to it is a number.
         state.SetIterationTime(std::max(cpu, 1e-6));
@@ -303,6 +313,8 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
         kill(bare, SIGKILL);
         waitpid(bare, nullptr, 0);
     }
+    if (state.error_occurred())
+        return;
     bench::reportFigure(std::string(daemonItself ? "daemon" : "bare X client")
                             + " waiting 20 s for idleness, CPU % of one core",
                         share);

@@ -111,8 +111,11 @@ void BM_PresentedAgainstChangedPixels(benchmark::State& state)
             presented += long(r.width) * r.height;
         ++frames;
     }
-    bench::reportFigure("crawlgrid frame: pixels presented per pixel changed",
-                        double(presented) / std::max(1L, changed));
+    if (changed == 0) {
+        state.SkipWithError("the frames changed no pixel");
+        return;
+    }
+    bench::reportFigure("crawlgrid frame: pixels presented per pixel changed", double(presented) / changed);
     bench::reportFigure("crawlgrid frame: pixels presented per frame", double(presented) / frames);
 }
 BENCHMARK(BM_PresentedAgainstChangedPixels)->Iterations(200);

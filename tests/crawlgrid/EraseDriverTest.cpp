@@ -41,7 +41,7 @@ TEST_F(EraseDriver, ModeLivesFromThePickToTheTransitionsEnd)
 {
     Crawlgrid& view = makeView(64, 48);
     for (int mode = 0; mode < eraserCount; ++mode) {
-        SCOPED_TRACE(transitions[mode].name);
+        SCOPED_TRACE(eraserNames[mode]);
         paintWhite(view);
         seedPick(mode);
         ASSERT_EQ(erase_mode(), -1);
@@ -56,6 +56,33 @@ TEST_F(EraseDriver, ModeLivesFromThePickToTheTransitionsEnd)
         }
         EXPECT_EQ(erase_mode(), -1);
         EXPECT_TRUE(allBlack(view));
+    }
+}
+
+// Each pick reaches its own entry of the table: the first frame of the erase is the one that
+// entry draws after the same draws.
+TEST_F(EraseDriver, EachPickDrawsItsEntrysFirstFrame)
+{
+    Crawlgrid& view = makeView(64, 48);
+    for (int mode = 0; mode < eraserCount; ++mode) {
+        SCOPED_TRACE(eraserNames[mode]);
+        paintWhite(view);
+        const unsigned seed = seedWhere([mode] { return random_pick(eraserCount) == mode; });
+        view.isErasing = true;
+        view.eraseScreen();
+        const std::vector<std::uint32_t> drawn = pixels(view);
+        ASSERT_GT(eraseToEnd(view), 0);
+
+        Paper paper(64, 48);
+        srandom(seed);
+        random_pick(eraserCount);
+        erasers[mode](64, 48);
+        std::vector<std::uint32_t> expected;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                expected.push_back(paper.canvas.pixelAt(x, y));
+        EXPECT_TRUE(drawn == expected);
+        ASSERT_GT(callsToFinish(erasers[mode], 64, 48), 0);
     }
 }
 
@@ -156,7 +183,7 @@ TEST_F(EraseDriver, ViewResizedDuringTheRunStillEndsBlack)
     };
     for (const ResizeCase& c : cases) {
         for (int mode = 0; mode < eraserCount; ++mode) {
-            SCOPED_TRACE(testing::Message() << c.what << " " << transitions[mode].name);
+            SCOPED_TRACE(testing::Message() << c.what << " " << eraserNames[mode]);
             Crawlgrid& view = makeView(300, 200);
             paintWhite(view);
             seedPick(mode);

@@ -67,7 +67,7 @@ TEST_F(CrawlgridTest, SoakEveryEraseEndsBlackAndTheNextColonyPaints)
     for (std::size_t v = 0; v < running.size(); ++v)
         EXPECT_GT(erases[v], 50) << "view " << v;
     for (int mode = 0; mode < eraserCount; ++mode)
-        EXPECT_TRUE(modesSeen[mode]) << transitions[mode].name;
+        EXPECT_TRUE(modesSeen[mode]) << eraserNames[mode];
     for (Crawlgrid* view : running)
         view->stopAnimation();
 }

@@ -147,7 +147,11 @@ protected:
         return p.white == 0 && p.red == 0 && p.other == 0;
     }
 
-    static void xdotool(const std::string& words) { runShell("xdotool " + words); }
+    static void xdotool(const std::string& words)
+    {
+        const ProcessResult result = runShell("xdotool " + words);
+        ASSERT_EQ(result.status, 0) << "xdotool " << words << ": " << result.err;
+    }
 
     static ProcessResult gdbus(const std::string& method, const std::string& arguments = "")
     {
@@ -245,7 +249,9 @@ TEST_F(DaemonOnDisplay, BusInterfaceAndCommandsStartAndEndTheSaver)
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
     ChildProcess monitor({"/usr/bin/gdbus", "monitor", "--session", "--dest", "org.freedesktop.ScreenSaver"},
                          currentEnvironment());
-    std::this_thread::sleep_for(500ms);  // the monitor subscribes
+    // Its first word about the name comes once its subscription is in place.
+    ASSERT_TRUE(eventually([&] { return monitor.outSoFar().find(" is owned by ") != std::string::npos; }))
+        << monitor.outSoFar();
 
     EXPECT_EQ(gdbus("GetActive").out, "(false,)\n");
     EXPECT_EQ(gdbus("SetActive", "true").out, "(true,)\n");
@@ -348,7 +354,8 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
     for (int i = 0; i < 2; ++i)
         writeSettings("module=fixture\nidleDelay=soon\nlockDelay=" + std::to_string(i) + "\n");
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(eventually([&] { return daemon.errSoFar().find("idleDelay \"soon\"") != std::string::npos; }))
+        << "the daemon did not reread its settings";
     ASSERT_EQ(saverhost({"defaults", "write", "saverhost", "idleDelay", "-int", "1"}).status, 0);
     EXPECT_EQ(saverhost({"defaults", "read", "saverhost", "idleDelay"}).out, "1\n");
     const ProcessResult typo = saverhost({"defaults", "write", "saverhost", "idledelay", "5"});
@@ -385,8 +392,12 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms)) << "the saver ended for a failed lock";
     writeSettings("module=fixture\nidleDelay=600\nlockCommand=no-such-locker --now\n");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(gdbus("Lock").status, 0);
+    // Locked until the reread settings show: the new command's failure is said.
+    EXPECT_TRUE(eventually([&] {
+        return gdbus("Lock").status == 0
+            && eventually([&] { return daemon.errSoFar().find("\"no-such-locker --now\"") != std::string::npos; },
+                          500ms);
+    })) << daemon.errSoFar();
     EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms));
     const ProcessResult result = stop(daemon);
     EXPECT_NE(result.err.find("lock command \"sh -c 'exit 3'\" failed with exit status 3"), std::string::npos)
@@ -576,7 +587,9 @@ TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
         daemon.start({"--config-dir", config.str(), "daemon"});
         ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); }))
             << "no saver child started";
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(eventually([&] {
+            return runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").status == 0;
+        })) << "the saver child shows no window";
     }
     const ProcessResult result = daemon.finish(5000);
     EXPECT_EQ(result.status, 1);

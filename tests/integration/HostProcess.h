@@ -34,6 +34,8 @@ public:
     ProcessResult finish(int timeoutMs);
     bool running();
     pid_t pid() const;
+    // What the started process has said on stderr so far.
+    std::string errSoFar() { return process_ ? process_->errSoFar() : std::string(); }
 
 private:
     std::vector<std::string> environment() const;

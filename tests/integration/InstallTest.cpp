@@ -122,15 +122,29 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateSaverkitThroughRunpath)
     }
 }
 
-TEST_F(InstallTest, InstalledModulesRender)
+// The installed modules draw what the build tree's draw from the same seed: a module that lost
+// a resource or a default on the way draws something else.
+TEST_F(InstallTest, InstalledModulesRenderTheBuildTreesPicture)
 {
     for (const std::string module : {"crawlgrid", "astrowhirl"}) {
-        const fs::path out = scratch->path() / ("render-" + module);
-        fs::create_directories(out);
-        const ProcessResult render
-            = installedHost("render " + module + " --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
-        EXPECT_EQ(render.status, 0) << render.err;
-        EXPECT_TRUE(fs::is_regular_file(out / (module + "-000002.png"))) << module;
+        SCOPED_TRACE(module);
+        const std::string render = " " + module + " --size 64x40 --frames 12 --seed 5 --out ";
+        const fs::path installedOut = scratch->path() / ("render-" + module);
+        fs::create_directories(installedOut);
+        const ProcessResult installed = installedHost("render" + render + shellQuoted(installedOut.string()));
+        ASSERT_EQ(installed.status, 0) << installed.err;
+
+        const TempDir buildOut, config;
+        const ProcessResult built = runShell(
+            "env SAVERHOST_SAVERS=" + shellQuoted(SAVER_BUNDLES) + " " + shellQuoted(SAVERHOST_BINARY)
+                + " --config-dir " + shellQuoted(config.str()) + " render" + render + shellQuoted(buildOut.str()),
+            scratch->path());
+        ASSERT_EQ(built.status, 0) << built.err;
+        const std::string last = module + "-000011.png";
+        const std::string picture = readFile(installedOut / last);
+        ASSERT_FALSE(picture.empty()) << last;
+        EXPECT_TRUE(picture == readFile(buildOut.path() / last))
+            << "the installed " << module << " drew another picture";
     }
 }
 

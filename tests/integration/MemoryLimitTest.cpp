@@ -9,24 +9,37 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
+// The render's last picture, made under `limit` (an argument of ulimit -v; none when empty).
+ProcessResult renderUnder(const std::string& limit, const TempDir& home)
+{
+    std::vector<std::string> env = currentEnvironment();
+    env.push_back("HOME=" + home.str());
+    env.push_back("SAVERHOST_SAVERS=" BUILD_SAVERS_DIR);
+    const std::string ulimit = limit.empty() ? "" : "ulimit -v " + limit + " && ";
+    ChildProcess render({"/bin/sh", "-c", ulimit + "exec \"$0\" \"$@\"", SAVERHOST_BINARY, "render", "astrowhirl",
+                         "--frames", "10", "--seed", "3", "--out", home.str(), "--config-dir", home.str()},
+                        env);
+    return render.finish(60000);
+}
+
 TEST(RenderUnderAMemoryLimit, EndsWithItsPictureOrOneLine)
 {
+    const TempDir free;
+    ASSERT_EQ(renderUnder("", free).status, 0);
+    const std::string picture = readFile(free.path() / "astrowhirl-000009.png");
+    ASSERT_FALSE(picture.empty());
     for (const char* kilobytes : {"1000000", "1500000"}) {
-        TempDir home;
-        std::vector<std::string> env = currentEnvironment();
-        env.push_back("HOME=" + home.str());
-        env.push_back("SAVERHOST_SAVERS=" BUILD_SAVERS_DIR);
-        ChildProcess render({"/bin/sh", "-c", std::string("ulimit -v ") + kilobytes + " && exec \"$0\" \"$@\"",
-                             SAVERHOST_BINARY, "render", "astrowhirl", "--frames", "10", "--out", home.str(),
-                             "--config-dir", home.str()},
-                            env);
-        const ProcessResult result = render.finish(60000);
+        const TempDir home;
+        const ProcessResult result = renderUnder(kilobytes, home);
         SCOPED_TRACE(std::string("ulimit -v ") + kilobytes + "\n" + result.err);
         if (result.status == 0) {
-            EXPECT_TRUE(std::filesystem::exists(home.path() / "astrowhirl-000009.png"));
+            // The picture it would make without the limit, not one the limit spoilt.
+            EXPECT_TRUE(readFile(home.path() / "astrowhirl-000009.png") == picture) << "another picture";
         } else {
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);

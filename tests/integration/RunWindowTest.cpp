@@ -36,8 +36,23 @@ struct MonitorArea {
     int x, y, width, height;
 };
 
-// Pixels that are not black in a rectangle of a window (or of the root window).
-int litPixels(Display* display, Drawable drawable, MonitorArea area)
+// Runs a tool of the test's (xdotool, xrandr) and fails the test where it fails.
+void tool(const std::string& command)
+{
+    const ProcessResult result = runShell(command);
+    ASSERT_EQ(result.status, 0) << command << ": " << result.err;
+}
+
+// The first window of that name, or 0 when none is there (yet).
+Window windowNamed(const std::string& name)
+{
+    const ProcessResult found = runShell("xdotool search --name " + shellQuoted(name));
+    return found.status == 0 ? Window(std::stoul(found.out)) : 0;
+}
+
+// Pixels that are not black in a rectangle of a window (or of the root window), nor of the
+// colour `besides` (the desktop's, to count only what a saver drew).
+int litPixels(Display* display, Drawable drawable, MonitorArea area, unsigned long besides = 0)
 {
     XImage* image
         = XGetImage(display, drawable, area.x, area.y, unsigned(area.width), unsigned(area.height), AllPlanes, ZPixmap);
@@ -45,8 +60,10 @@ int litPixels(Display* display, Drawable drawable, MonitorArea area)
         return 0;
     int lit = 0;
     for (int y = 0; y < area.height; ++y)
-        for (int x = 0; x < area.width; ++x)
-            lit += (XGetPixel(image, x, y) & 0xffffff) != 0;
+        for (int x = 0; x < area.width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y) & 0xffffff;
+            lit += pixel != 0 && pixel != besides;
+        }
     XDestroyImage(image);
     return lit;
 }
@@ -104,18 +121,30 @@ protected:
         return redPixels == 16;
     }
 
-    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
-    int redSquareX(Window window, int height)
+    // The first x in row `y` of a window (`width` wide) that has `colour`, or -1 when none has.
+    int xOfColour(Window window, int y, int width, unsigned long colour)
     {
-        XImage* image = XGetImage(display, window, 0, height - 12, 1024, 1, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, window, 0, y, unsigned(width), 1, AllPlanes, ZPixmap);
         if (!image)
             return -1;
         int found = -1;
         for (int x = 0; x < image->width && found < 0; ++x)
-            if ((XGetPixel(image, x, 0) & 0xffffff) == 0xff0000)
+            if ((XGetPixel(image, x, 0) & 0xffffff) == colour)
                 found = x;
         XDestroyImage(image);
         return found;
+    }
+
+    // The x of the fixture's red square in a window `height` rows high, or -1 when none shows.
+    int redSquareX(Window window, int height) { return xOfColour(window, height - 12, 1024, 0xff0000); }
+
+    // The x of the fixture's blue dot, on the bottom row of the window, or -1 when none shows.
+    int blueDotX(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes))
+            return -1;
+        return xOfColour(window, attributes.height - 1, attributes.width, 0x0000ff);
     }
 
     static std::string hex(Window window)
@@ -136,14 +165,57 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 {
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-    ASSERT_TRUE(eventually([] { return !runShell("xdotool search --name 'saverhost: fixture'").out.empty(); }))
-        << "no window appeared";
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(host.running());
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; })) << "no window appeared";
+    // Drawing, its event loop runs: the key is not sent into a window that does not listen yet.
+    ASSERT_TRUE(eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && redSquareAboveBottom(window, attributes.height);
+    })) << "the window shows no view";
     // The pointer rests on the window, so the key goes to it.
-    runShell("xdotool key space");
+    tool("xdotool key space");
     const ProcessResult result = host.finish(5000);
     EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// The fixture puts its blue dot at x = random() % width, drawn once as its view is made: a run
+// seeded with --seed shows it where srandom(seed) says, in a window of its own or a locker's.
+TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)
+{
+    const auto expectedX = [](unsigned seed, int width) {
+        srandom(seed);
+        return int(random() % width);
+    };
+    for (const bool own : {false, true}) {
+        int seenFirst = -1;
+        for (const unsigned seed : {42u, 1234567u, 42u}) {
+            SCOPED_TRACE(testing::Message() << (own ? "--window" : "--window-id") << " --seed " << seed);
+            const Window locker = own ? 0 : makeLockerWindow(200, 60);
+            HostProcess host;
+            std::vector<std::string> args{"run", "fixture", "--window"};
+            if (!own)
+                args = {"run", "fixture", "--window-id", hex(locker)};
+            args.insert(args.end(), {"--seed", std::to_string(seed), "--config-dir", config.str()});
+            host.start(args);
+            Window window = locker;
+            ASSERT_TRUE(eventually([&] { return (window = own ? windowNamed("saverhost: fixture") : locker) != 0; }));
+            int x = -1;
+            ASSERT_TRUE(eventually([&] { return (x = blueDotX(window)) >= 0; })) << "no dot drawn";
+            XWindowAttributes attributes;
+            ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+            EXPECT_EQ(x, expectedX(seed, attributes.width));
+            if (seed == 42u && seenFirst < 0)
+                seenFirst = x;
+            else if (seed == 42u)
+                EXPECT_EQ(x, seenFirst) << "the same seed placed the dot elsewhere";
+            else
+                EXPECT_NE(x, seenFirst) << "another seed placed the dot at the same x";
+            host.signal(SIGTERM);
+            EXPECT_EQ(host.finish(3000).status, 0);
+            if (locker)
+                XDestroyWindow(display, locker);
+        }
+    }
 }
 
 TEST_F(RunOnDisplay, WindowIdIsDrawnIntoFollowedAndLeftOnSigterm)
@@ -175,8 +247,7 @@ TEST_F(RunOnDisplay, LockerWindowGetsNoWindowManagerMessageAndOutlivesSigusr1)
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); })) << "nothing drawn into the window";
 
     host.signal(SIGUSR1);
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(host.running()) << "SIGUSR1 ended the saver";
+    ASSERT_TRUE(throughout([&] { return host.running(); }, 300ms)) << "SIGUSR1 ended the saver";
     const int x = redSquareX(locker, 90);
     EXPECT_TRUE(eventually([&] { return redSquareX(locker, 90) != x; }, 3s)) << "the saver stopped drawing";
 
@@ -214,8 +285,7 @@ TEST_F(RunOnDisplay, XsecurelockRunsTheSaverWithoutComplaintAndKeepsItOnSigusr1)
     ASSERT_TRUE(eventually([&] { return redSquareX(root, 768) >= 0; }, 20s)) << "no saver drawing under xsecurelock";
     const pid_t saver = pid_t(std::stol(readFile(pidFile)));
     ASSERT_EQ(kill(saver, SIGUSR1), 0);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(kill(saver, 0), 0) << "SIGUSR1 ended the saver";
+    EXPECT_TRUE(throughout([&] { return kill(saver, 0) == 0; }, 300ms)) << "SIGUSR1 ended the saver";
     const int x = redSquareX(root, 768);
     EXPECT_TRUE(eventually([&] { return redSquareX(root, 768) != x; }, 3s)) << "the saver stopped drawing";
     EXPECT_EQ(std::stol(readFile(pidFile)), saver) << "the saver was restarted";
@@ -276,7 +346,7 @@ TEST_F(RunOnDisplay, LockerWindowKeepsItsPointerEvents)
     ASSERT_TRUE(eventually([&] { return redSquareAboveBottom(locker, 90); }));
     XEvent event;
     while (XCheckWindowEvent(display, locker, PointerMotionMask, &event)) {}
-    runShell("xdotool mousemove 30 30 mousemove 60 50");
+    tool("xdotool mousemove 30 30 mousemove 60 50");
     EXPECT_TRUE(eventually([&] { return XCheckWindowEvent(display, locker, PointerMotionMask, &event) == True; }, 3s));
     EXPECT_TRUE(host.running()) << "a locker's saver does not end on input";
     host.signal(SIGINT);
@@ -334,8 +404,7 @@ TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
     const Window locker = makeLockerWindow(1, 1);
     HostProcess host;
     host.start({"run", "fixture", "--window-id", hex(locker), "--config-dir", config.str()});
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(host.running());
+    EXPECT_TRUE(throughout([&] { return host.running(); }, 500ms));
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
     EXPECT_EQ(result.status, 0);
@@ -423,7 +492,7 @@ TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
         if (!c.limit.empty())
             host.setLimit(c.limit);
         host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(eventually([&] { return windowNamed("saverhost: fixture") != 0 || !host.running(); }));
         ASSERT_TRUE(host.running()) << host.finish(1000).err;
         const auto sent = std::chrono::steady_clock::now();
         host.signal(c.signal);
@@ -445,8 +514,7 @@ TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
     host.setEnvironment("DISPLAY", server.display());
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
     // No client of the test's own meanwhile: it would hold the server up.
-    std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    ASSERT_TRUE(throughout([&] { return host.running(); }, 1500ms)) << host.finish(1000).err;
     EXPECT_FALSE(runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'").out.empty());
     host.signal(SIGTERM);
     const ProcessResult result = host.finish(3000);
@@ -519,10 +587,11 @@ protected:
     }
 
     // The root shows through wherever no view covers it, in a colour the savers never draw.
+    static constexpr unsigned long desktopColour = 0x3366cc;
     void paintRoot()
     {
         const Window root = DefaultRootWindow(display);
-        XSetWindowBackground(display, root, 0x3366cc);
+        XSetWindowBackground(display, root, desktopColour);
         XClearWindow(display, root);
         XSync(display, False);
     }
@@ -551,6 +620,8 @@ protected:
     }
 
     int lit(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area); }
+    // Pixels a saver drew: neither black nor the painted desktop.
+    int stars(MonitorArea area) { return litPixels(display, DefaultRootWindow(display), area, desktopColour); }
 
     // Astrowhirl's settings with "main screen only" on or off.
     void storeMainScreenOnly(HostProcess& host, bool on)
@@ -623,10 +694,9 @@ TEST_F(TwoMonitors, MainScreenOnlyLeavesTheSecondMonitorBlack)
     ASSERT_EQ(lit(right), right.width * right.height);
 
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return stars({0, 0, 800, 600}) > 20; })) << "no stars on the main monitor";
     EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the second monitor is not covered in black";
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(lit(right), 0);
+    EXPECT_TRUE(throughout([&] { return lit(right) == 0; }, 500ms));
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
@@ -638,17 +708,15 @@ TEST_F(Monitors, MirroredMonitorsShowOneViewWithTheStars)
     setMonitors({"COPY 800/211x600/158+0+0 none", "MAIN 800/211x600/158+0+0 screen"});
     for (bool mainScreenOnly : {true, false}) {
         SCOPED_TRACE(mainScreenOnly ? "main screen only" : "every screen");
+        paintRoot();
         HostProcess host(BUILD_SAVERS_DIR);
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
-        // The desktop behind is not black: the pixels say something only once a view covers it.
         ASSERT_TRUE(eventually([&] { return !saverWindows("astrowhirl").empty(); })) << "no saver window";
-        EXPECT_TRUE(eventually([&] { return lit({0, 0, 800, 600}) > 20; })) << "no stars";
-        std::this_thread::sleep_for(500ms);
-        const std::vector<MonitorArea> windows = saverWindows("astrowhirl");
-        EXPECT_EQ(windows.size(), 1u);
-        EXPECT_GT(lit({0, 0, 800, 600}), 20) << "the stars went";
+        EXPECT_TRUE(eventually([&] { return stars({0, 0, 800, 600}) > 20; })) << "no stars";
+        EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 1; }, 500ms));
+        EXPECT_GT(stars({0, 0, 800, 600}), 20) << "the stars went";
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
     }
@@ -668,15 +736,14 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         host.setEnvironment("DISPLAY", displayName);
         storeMainScreenOnly(host, mainScreenOnly);
         host.start({"run", "astrowhirl", "--config-dir", config.str()});
-        // The painted desktop is lit too: the pixels say something only once the views cover it.
         ASSERT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() >= 2; })) << "no saver windows";
-        EXPECT_TRUE(eventually([&] { return lit(left) > 20; })) << "no stars on the left half";
+        EXPECT_TRUE(eventually([&] { return stars(left) > 20; })) << "no stars on the left half";
         if (mainScreenOnly) {
             EXPECT_TRUE(eventually([&] { return lit(right) == 0; })) << "the right half is not black";
         } else {
-            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+            EXPECT_TRUE(eventually([&] { return stars(right) > 20; })) << "no stars on the right half";
         }
-        std::this_thread::sleep_for(500ms);
+        EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 2; }, 500ms));
         std::vector<MonitorArea> windows = saverWindows("astrowhirl");
         ASSERT_EQ(windows.size(), 2u);
         std::sort(windows.begin(), windows.end(), [](MonitorArea a, MonitorArea b) { return a.x < b.x; });
@@ -685,7 +752,7 @@ TEST_F(Monitors, SpanningMonitorGetsNoViewOfItsOwn)
         if (mainScreenOnly)
             EXPECT_EQ(lit(right), 0);
         else  // a view made again (its screen's role changed late) starts black for a moment
-            EXPECT_TRUE(eventually([&] { return lit(right) > 20; })) << "no stars on the right half";
+            EXPECT_TRUE(eventually([&] { return stars(right) > 20; })) << "no stars on the right half";
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
     }
@@ -698,11 +765,10 @@ TEST_F(Monitors, PartlyOverlappingMonitorsStackTheMainViewOnTop)
     HostProcess host;
     host.setEnvironment("DISPLAY", displayName);
     host.start({"run", "fixture", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return saverWindows("fixture").size() == 2; }));
-    std::this_thread::sleep_for(300ms);
-    const std::vector<MonitorArea> windows = saverWindows("fixture");
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(windows.back().x, 640) << "the main view is not on top";
+    EXPECT_TRUE(eventually([&] {
+        const std::vector<MonitorArea> windows = saverWindows("fixture");
+        return windows.size() == 2 && windows.back().x == 640;
+    })) << "the main view is not on top";
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }
@@ -759,17 +825,16 @@ TEST_F(Monitors, MainScreenOnlyFollowsTheMainScreen)
     storeMainScreenOnly(host, true);
     paintRoot();
     host.start({"run", "astrowhirl", "--config-dir", config.str()});
-    EXPECT_TRUE(eventually([&] { return lit(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
+    EXPECT_TRUE(eventually([&] { return stars(right) > 20 && lit(left) == 0; })) << "no stars on the main monitor";
 
     // A new name: Qt misses a monitor set again under its old name when both changes reach it
     // at once.
     xrandr("--delmonitor MAIN");
     xrandr("--setmonitor INNER 320/85x240/63+100+100 screen");
-    EXPECT_TRUE(eventually([&] { return lit(left) > 20 && lit(right) == right.width * right.height; }))
-        << "left " << lit(left) << ", right " << lit(right);
+    EXPECT_TRUE(eventually([&] { return stars(left) > 20 && lit(right) == right.width * right.height; }))
+        << "left " << stars(left) << ", right " << lit(right);
     EXPECT_TRUE(eventually([&] { return saverWindows("astrowhirl").size() == 1; }));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(saverWindows("astrowhirl").size(), 1u);
+    EXPECT_TRUE(throughout([&] { return saverWindows("astrowhirl").size() == 1; }, 300ms));
     host.signal(SIGTERM);
     EXPECT_EQ(host.finish(3000).status, 0);
 }

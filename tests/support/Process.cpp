@@ -93,9 +93,40 @@ bool ChildProcess::running()
     return false;
 }
 
+void ChildProcess::collect(int waitMs)
+{
+    pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
+    if (poll(fds, 2, waitMs) < 0)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        int& fd = i == 0 ? outFd_ : errFd_;
+        if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            (i == 0 ? out_ : err_).append(buffer, std::size_t(n));
+        else if (n == 0 || errno != EINTR) {
+            close(fd);
+            fd = -1;
+        }
+    }
+}
+
+const std::string& ChildProcess::outSoFar()
+{
+    collect(0);
+    return out_;
+}
+
+const std::string& ChildProcess::errSoFar()
+{
+    collect(0);
+    return err_;
+}
+
 ProcessResult ChildProcess::finish(int timeoutMs)
 {
-    ProcessResult result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool timedOut = false;
     while (outFd_ >= 0 || errFd_ >= 0) {
@@ -109,22 +140,7 @@ ProcessResult ChildProcess::finish(int timeoutMs)
             }
             wait = int(left.count());
         }
-        pollfd fds[2] = {{outFd_, POLLIN, 0}, {errFd_, POLLIN, 0}};
-        if (poll(fds, 2, wait) < 0 && errno != EINTR)
-            break;
-        for (int i = 0; i < 2; ++i) {
-            int& fd = i == 0 ? outFd_ : errFd_;
-            if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            char buffer[4096];
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n > 0)
-                (i == 0 ? result.out : result.err).append(buffer, std::size_t(n));
-            else {
-                close(fd);
-                fd = -1;
-            }
-        }
+        collect(wait);
     }
     if (timedOut && running())
         kill(pid_, SIGKILL);
@@ -133,7 +149,12 @@ ProcessResult ChildProcess::finish(int timeoutMs)
         ended_ = true;
         status_ = waitpid(pid_, &status, 0) == pid_ ? status : -1;
     }
+    ProcessResult result;
     result.status = timedOut ? -1 : exitStatus(status_);
+    result.out = std::move(out_);
+    result.err = std::move(err_);
+    out_.clear();
+    err_.clear();
     return result;
 }
 

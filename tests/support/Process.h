@@ -26,15 +26,22 @@ public:
     void signal(int signal);
     bool running();
     pid_t pid() const { return pid_; }
+    // What the program has written so far (read without waiting), to wait for a line of it.
+    const std::string& outSoFar();
+    const std::string& errSoFar();
     // Collects the output until the program ends and closes it, waiting up to `timeoutMs`
     // (forever when negative); on time-out kills the program and reports status -1.
     ProcessResult finish(int timeoutMs);
 
 private:
+    // Reads what either pipe has, waiting up to `waitMs` for something (forever when negative).
+    void collect(int waitMs);
+
     pid_t pid_ = -1;
     bool ended_ = false;  // waited for: its pid may belong to another process now
     int status_ = -1;     // its wait status, -1 when unknown
     int outFd_ = -1, errFd_ = -1;
+    std::string out_, err_;  // read so far
 };
 
 // This process's environment, as "NAME=value" entries.

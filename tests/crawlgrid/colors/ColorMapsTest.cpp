@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -337,6 +340,139 @@ TEST(RandomColormap, BrightColoursStayInTheirRanges)
     srandom(11);
     const float hue = unit_random(), saturation = unit_random(), brightness = unit_random();
     EXPECT_EQ(t.entries[0], hsb(hue, saturation, brightness));
+}
+
+struct Bounds {
+    float low, high;
+};
+
+struct RangeCase {
+    const char* what;
+    std::function<void(HSBColor*, int*)> make;
+    Bounds hue, saturation, brightness;
+};
+
+// Over many seeds every entry of a map lies within its components' ranges, and the entries
+// come near both ends of each: a range shifted or narrowed shows on one side or the other.
+TEST(ColorMapRanges, EntriesFillTheirRangesAndStayInside)
+{
+    const RangeCase cases[] = {
+        {"uniform", make_uniform_colormap, {0, 1}, {0.6f, 1}, {0.6f, 1}},
+        {"smooth", make_smooth_colormap, {0, 1}, {0, 1}, {0.2f, 1}},
+        {"random", [](HSBColor* c, int* n) { make_random_colormap(c, n, false); }, {0, 1}, {0, 1}, {0, 1}},
+        {"random bright", [](HSBColor* c, int* n) { make_random_colormap(c, n, true); }, {0, 1}, {0.3f, 1}, {0.6f, 1}},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        float lowest[3] = {2, 2, 2}, highest[3] = {-1, -1, -1};
+        const Bounds bounds[3] = {c.hue, c.saturation, c.brightness};
+        for (unsigned seed = 1; seed <= 500; ++seed) {
+            Table t;
+            int count = 64;
+            srandom(seed);
+            c.make(t.entries.data(), &count);
+            for (int j = 0; j < count; ++j) {
+                const float values[3] = {t.entries[j].hue, t.entries[j].saturation, t.entries[j].brightness};
+                for (int k = 0; k < 3; ++k) {
+                    ASSERT_GE(values[k], bounds[k].low) << "seed " << seed << " entry " << j << " component " << k;
+                    ASSERT_LE(values[k], bounds[k].high) << "seed " << seed << " entry " << j << " component " << k;
+                    lowest[k] = std::min(lowest[k], values[k]);
+                    highest[k] = std::max(highest[k], values[k]);
+                }
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_LT(lowest[k], bounds[k].low + 0.02f) << "component " << k;
+            EXPECT_GT(highest[k], bounds[k].high - 0.02f) << "component " << k;
+        }
+    }
+}
+
+// The hue distance the short way round the circle, with the saturation and brightness ones.
+double distance(HSBColor a, HSBColor b)
+{
+    double h = std::abs(a.hue - b.hue);
+    if (h > 0.5)
+        h = 1 - h;
+    const double s = a.saturation - b.saturation, v = a.brightness - b.brightness;
+    return std::sqrt(h * h + s * s + v * v);
+}
+
+// The points of a smooth map, drawn by its rules: how many from a pick below 20; each point's
+// hue, saturation and 0.2 + 0.8 u brightness, drawn again while it lies within 0.2 of the point
+// before it (the last one: of the first); all drawn again while they are dull on average.
+// `redraws` counts the points and the attempts drawn again.
+std::vector<HSBColor> smoothPoints(int& redraws)
+{
+    const int pick = random_pick(20);
+    const int count = pick <= 5 ? 2 : pick <= 15 ? 3 : pick <= 18 ? 4 : 5;
+    std::vector<HSBColor> points(static_cast<std::size_t>(count));
+    redraws = 0;
+    for (;;) {
+        float saturation = 0, brightness = 0;
+        for (int i = 0; i < count; ++i) {
+            HSBColor& p = points[std::size_t(i)];
+            for (;;) {
+                p.hue = unit_random();
+                p.saturation = unit_random();
+                p.brightness = 0.2f + 0.8f * unit_random();
+                if (i == 0 || distance(p, points[std::size_t(i == count - 1 ? 0 : i - 1)]) >= 0.2)
+                    break;
+                ++redraws;
+            }
+            saturation += p.saturation;
+            brightness += p.brightness;
+        }
+        if (saturation / count >= 0.2f && brightness / count >= 0.3f)
+            return points;
+        ++redraws;
+    }
+}
+
+// A seeded smooth map, entry by entry, is the path through the points its rules draw, with
+// three points or more and a point drawn again among them.
+TEST(SmoothColormap, IsThePathThroughThePointsItsRulesDraw)
+{
+    unsigned seed = 1;
+    for (int redraws = 0;; ++seed) {
+        srandom(seed);
+        if (smoothPoints(redraws).size() >= 3 && redraws > 0)
+            break;
+    }
+    srandom(seed);
+    int redraws = 0;
+    const std::vector<HSBColor> points = smoothPoints(redraws);
+    Table expected, made;
+    int expectedCount = 256, madeCount = 256;
+    make_color_path(int(points.size()), points.data(), expected.entries.data(), &expectedCount);
+    srandom(seed);
+    make_smooth_colormap(made.entries.data(), &madeCount);
+    EXPECT_EQ(madeCount, expectedCount);
+    for (int j = 0; j < 257; ++j)
+        EXPECT_EQ(made.entries[j], expected.entries[j]) << "seed " << seed << " entry " << j;
+}
+
+// Seeded uniform and bright random maps, entry by entry, from their draws.
+TEST(ColorMapRanges, SeededMapsAreTheirDrawsEntryByEntry)
+{
+    Table uniform, bright;
+    int count = 200;
+    srandom(21);
+    make_uniform_colormap(uniform.entries.data(), &count);
+    srandom(21);
+    const float saturation = 0.6f + 0.4f * unit_random(), brightness = 0.6f + 0.4f * unit_random();
+    const float step = 1.0f / 200;
+    for (int j = 0; j < 200; ++j)
+        EXPECT_EQ(uniform.entries[j], hsb(static_cast<float>(j * static_cast<double>(step)), saturation, brightness))
+            << j;
+
+    srandom(22);
+    make_random_colormap(bright.entries.data(), &count, true);
+    srandom(22);
+    for (int j = 0; j < 200; ++j) {
+        const float hue = unit_random(), s = 0.3f + 0.7f * unit_random(), v = 0.6f + 0.4f * unit_random();
+        EXPECT_EQ(bright.entries[j], hsb(hue, s, v)) << j;
+    }
 }
 
 TEST(RotateColors, ShiftsCyclically)

@@ -87,8 +87,8 @@ TEST(RandomSquares, SmallerSideUnder16GivesSquaresOfOnePixel)
 // A transition that cannot get its table beeps, draws nothing and ends; the next call tries again.
 TEST(EraseAllocation, MissingTableBeepsDrawsNothingAndEnds)
 {
-    for (const Transition& t : transitions) {
-        if (t.function == fizzle)
+    for (int entry = 0; entry < eraserCount; ++entry) {
+        if (erasers[entry] == fizzle)
             continue;  // goes on without its tables (above)
         std::vector<std::size_t> requests;
         TestHooks::failAllocationWhen([&](std::size_t bytes) {
@@ -98,22 +98,22 @@ TEST(EraseAllocation, MissingTableBeepsDrawsNothingAndEnds)
         {
             Paper probe(64, 48);
             srandom(6);
-            ASSERT_GT(callsToFinish(t.function, 64, 48), 0);
+            ASSERT_GT(callsToFinish(erasers[entry], 64, 48), 0);
         }
         TestHooks::resetAllocationFailure();
         if (requests.empty())
             continue;  // the curved sweeps allocate nothing
-        SCOPED_TRACE(t.name);
+        SCOPED_TRACE(eraserNames[entry]);
         Paper paper(64, 48);
         const int beeps = TestHooks::beepCount();
         {
             AllocationsFail failing;
-            EXPECT_EQ(t.function(64, 48), 0);
+            EXPECT_EQ(erasers[entry](64, 48), 0);
         }
         EXPECT_EQ(TestHooks::beepCount(), beeps + 1);
         EXPECT_TRUE(paper.allWhite());
-        EXPECT_EQ(t.function(64, 48), 1);
-        EXPECT_GT(callsToFinish(t.function, 64, 48), 0);
+        EXPECT_EQ(erasers[entry](64, 48), 1);
+        EXPECT_GT(callsToFinish(erasers[entry], 64, 48), 0);
         EXPECT_TRUE(paper.allBlack());
     }
 }

@@ -55,17 +55,10 @@ public:
     saverkit::Canvas canvas;
 };
 
-struct Transition {
-    const char* name;
-    EraserFunction function;
-};
-
-inline const Transition transitions[eraserCount] = {
-    {"random_lines", random_lines},     {"venetian", venetian},
-    {"triple_wipe", triple_wipe},       {"quad_wipe", quad_wipe},
-    {"circle_wipe", circle_wipe},       {"three_circle_wipe", three_circle_wipe},
-    {"squaretate", squaretate},         {"fizzle", fizzle},
-    {"random_squares", random_squares}, {"spiral", spiral},
+// The transitions' names, in the order of the module's table (for messages).
+inline const char* const eraserNames[eraserCount] = {
+    "random_lines",      "venetian",   "triple_wipe", "quad_wipe",      "circle_wipe",
+    "three_circle_wipe", "squaretate", "fizzle",      "random_squares", "spiral",
 };
 
 // Calls `eraser` until it returns 0; the number of calls, or -1 when it had not ended after

@@ -28,9 +28,9 @@ TEST(Squaretate, FlipDrawsTheMirrorImage)
 // the last piece alone closes it.
 TEST(CurvedSweeps, LastPieceClosesTheViewWithoutAFill)
 {
-    for (const Transition& t : {transitions[4], transitions[5]}) {
-        SCOPED_TRACE(t.name);
-        const EraserFunction sweep = t.function;
+    for (int entry : {4, 5}) {
+        SCOPED_TRACE(eraserNames[entry]);
+        const EraserFunction sweep = erasers[entry];
         Paper paper(93, 62);
         srandom(8);
         int calls = 0;

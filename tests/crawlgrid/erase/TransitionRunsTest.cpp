@@ -66,7 +66,7 @@ class EveryTransitionEveryView : public ::testing::TestWithParam<std::tuple<int,
 
 TEST_P(EveryTransitionEveryView, EndsWithEveryPixelBlack)
 {
-    const Transition& t = transitions[std::get<0>(GetParam())];
+    const EraserFunction eraser = erasers[std::get<0>(GetParam())];
     const SizeCase size = std::get<1>(GetParam());
     // Several seeds on small views, so mirrored and turned runs are covered too.
     const int seeds = size.width * size.height > 10000 ? 1 : 4;
@@ -74,7 +74,7 @@ TEST_P(EveryTransitionEveryView, EndsWithEveryPixelBlack)
         SCOPED_TRACE(seed);
         Paper paper(size.width, size.height);
         srandom(seed);
-        EXPECT_GT(callsToFinish(t.function, size.width, size.height), 0);
+        EXPECT_GT(callsToFinish(eraser, size.width, size.height), 0);
         EXPECT_EQ(paper.nonBlackCount(), 0);
     }
 }
@@ -87,22 +87,22 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EveryTransitionEveryView,
                                                               SizeCase{3840, 2160})),
                          [](const auto& info) {
                              const SizeCase s = std::get<1>(info.param);
-                             return std::string(transitions[std::get<0>(info.param)].name) + "_"
-                                 + std::to_string(s.width) + "x" + std::to_string(s.height);
+                             return std::string(eraserNames[std::get<0>(info.param)]) + "_" + std::to_string(s.width)
+                                 + "x" + std::to_string(s.height);
                          });
 
 // Every call leaves black current and the default line width as it found it.
 TEST(TransitionRuns, CallsLeaveBlackCurrentAndTheLineWidthAlone)
 {
-    for (const Transition& t : transitions) {
-        SCOPED_TRACE(t.name);
+    for (int entry = 0; entry < eraserCount; ++entry) {
+        SCOPED_TRACE(eraserNames[entry]);
         Paper paper(64, 48);
         srandom(3);
         int result = 1;
         for (int calls = 0; result != 0 && calls < 10000; ++calls) {
             Color::whiteColor().set();
             BezierPath::setDefaultLineWidth(1.75);
-            result = t.function(64, 48);
+            result = erasers[entry](64, 48);
             EXPECT_EQ(BezierPath::defaultLineWidth(), 1.75);
             EXPECT_EQ(paper.canvas.context().color(), Color::blackColor());
         }
@@ -114,40 +114,40 @@ TEST(TransitionRuns, CallsLeaveBlackCurrentAndTheLineWidthAlone)
 // A run that stops being called stays where it is; the next call, from any view, continues it.
 TEST(TransitionRuns, UnfinishedRunIsContinuedNotRestarted)
 {
-    for (const Transition& t : transitions) {
-        SCOPED_TRACE(t.name);
+    for (int entry = 0; entry < eraserCount; ++entry) {
+        SCOPED_TRACE(eraserNames[entry]);
         int whole = 0;
         {
             Paper paper(96, 64);
             srandom(11);
-            whole = callsToFinish(t.function, 96, 64);
+            whole = callsToFinish(erasers[entry], 96, 64);
         }
         ASSERT_GT(whole, 3);
         {
             Paper first(96, 64);
             srandom(11);
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(t.function(96, 64), 1);
+                ASSERT_EQ(erasers[entry](96, 64), 1);
         }
         Paper second(96, 64);
-        EXPECT_EQ(callsToFinish(t.function, 96, 64), whole - 3);
+        EXPECT_EQ(callsToFinish(erasers[entry], 96, 64), whole - 3);
     }
 }
 
 // After a run ends, the next call sets up a new run: it makes fresh draws.
 TEST(TransitionRuns, NextCallAfterTheEndStartsAFreshRun)
 {
-    for (const Transition& t : transitions) {
-        SCOPED_TRACE(t.name);
+    for (int entry = 0; entry < eraserCount; ++entry) {
+        SCOPED_TRACE(eraserNames[entry]);
         Paper paper(64, 48);
         srandom(5);
-        ASSERT_GT(callsToFinish(t.function, 64, 48), 0);
+        ASSERT_GT(callsToFinish(erasers[entry], 64, 48), 0);
         srandom(9);
         const long firstDraw = random();
         srandom(9);
-        t.function(64, 48);
+        erasers[entry](64, 48);
         EXPECT_NE(random(), firstDraw);
-        EXPECT_GT(callsToFinish(t.function, 64, 48), 0);
+        EXPECT_GT(callsToFinish(erasers[entry], 64, 48), 0);
     }
 }
 
