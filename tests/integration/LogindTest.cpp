@@ -148,6 +148,23 @@ TEST_F(DaemonWithLogind, WithoutASessionIdTheSessionOfTheDaemonsProcessIsFollowe
     session.stop();
 }
 
+// As a systemd user service runs: in no session of its own.
+TEST_F(DaemonWithLogind, OutsideEverySessionTheUsersGraphicalSessionIsFollowed)
+{
+    ASSERT_TRUE(logind.answerUser("c2"));
+    session.writeSettings("idleDelay=600\nlockCommand=" + locker() + "\n");
+    session.start({{"DBUS_SYSTEM_BUS_ADDRESS", logind.address()}});
+    ASSERT_TRUE(eventually([&] {
+        return logind.calls(OwnLogind::sessionPath("c2"), "SetIdleHint").find("[<false>]") != std::string::npos
+            && logind.subscribed("Lock");
+    })) << "the daemon did not follow session c2";
+    ASSERT_TRUE(logind.emitSessionSignal("c2", "Lock"));
+    EXPECT_TRUE(eventually([&] { return lockers().size() == 1; }));
+    endLockers();
+    const ProcessResult result = session.stop();
+    EXPECT_NE(result.err.find("following logind session c2\n"), std::string::npos) << result.err;
+}
+
 TEST_F(DaemonWithLogind, BeforeSleepItLocksThenLetsTheSleepGoAndHoldsItBackAgainAfterTheResume)
 {
     session.writeSettings("idleDelay=600\nlockCommand=" + locker() + "\n");

@@ -78,6 +78,20 @@ bool OwnLogind::answerSessionByPid(const std::string& id)
         == 0;
 }
 
+bool OwnLogind::answerUser(const std::string& display)
+{
+    const std::string user = "/org/freedesktop/login1/user/" + std::to_string(getuid());
+    return call(managerPath, std::string(mockInterface) + ".AddMethod",
+                "org.freedesktop.login1.Manager GetUser u o " + shellQuoted("ret = dbus.ObjectPath('" + user + "')"))
+               .status
+        == 0
+        && call(user, "org.freedesktop.DBus.Properties.Set",
+                "org.freedesktop.login1.User Display "
+                    + shellQuoted("<('" + display + "', objectpath '" + sessionPath(display) + "')>"))
+               .status
+        == 0;
+}
+
 bool OwnLogind::emitSessionSignal(const std::string& id, const std::string& name)
 {
     return call(sessionPath(id), std::string(mockInterface) + ".EmitSignal",

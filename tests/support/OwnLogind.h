@@ -29,6 +29,9 @@ public:
     bool addSession(const std::string& id);
     // logind's answer to GetSessionByPID: session `id`, whatever the process.
     bool answerSessionByPid(const std::string& id);
+    // logind's answer to GetUser: this user's object, whose Display (the user's graphical
+    // session) is session `display`.
+    bool answerUser(const std::string& display);
     // Emits a signal of session `id` as logind does ("Lock", "Unlock").
     bool emitSessionSignal(const std::string& id, const std::string& name);
     bool emitPrepareForSleep(bool start);
