@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,11 @@ std::optional<std::string> Arguments::takeOptionalPositional()
     std::string word = positionals_.front();
     positionals_.erase(positionals_.begin());
     return word;
+}
+
+std::vector<std::string> Arguments::takeWordsAfterSeparator()
+{
+    return std::exchange(positionals_, {});
 }
 
 std::string Arguments::takePositional(const std::string& what)

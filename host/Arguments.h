@@ -22,6 +22,8 @@ public:
     // until then an option's value looks like a positional word.
     std::string takePositional(const std::string& what);
     std::optional<std::string> takeOptionalPositional();
+    // Removes every word after "--": a command line to run, whatever its words look like.
+    std::vector<std::string> takeWordsAfterSeparator();
     // Throws for anything left over (an unknown option, a stray word). An unknown option is
     // compared with the options taken so far, the ones this command knows.
     void expectEnd() const;

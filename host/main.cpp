@@ -77,6 +77,12 @@ const CommandEntry commands[] = {
     {"status", statusCommand, "status                   whether the daemon shows the saver, its module and inhibits"},
     {"activate", activateCommand, "activate                 the daemon starts the saver now"},
     {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
+    {"lock", lockCommand, "lock                     the daemon locks the screen now, with its lockCommand"},
+    {"inhibit", inhibitCommand,
+     "inhibit [--why TEXT] -- COMMAND...\n"
+     "                         runs COMMAND with the screen saver kept away until it ends, and\n"
+     "                         passes its exit status on",
+     "--why TEXT               the reason the saver's status shows (default: the command line)"},
     {"help", helpCommand, "help [COMMAND]           these lines, or one command's options and their defaults"},
     {"completion", completionEntry,
      "completion bash|zsh      the shell's completion script (the package installs both where\n"

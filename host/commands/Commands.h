@@ -29,3 +29,5 @@ int deactivateCommand(Arguments& args);
 // options' text.
 int completionCommand(Arguments& args, const std::vector<CompletionCommand>& commands,
                       const std::string& commonOptions);
+int lockCommand(Arguments& args);
+int inhibitCommand(Arguments& args);

@@ -4,6 +4,7 @@
 #include "daemon/Daemon.h"
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettingsWatcher.h"
+#include "daemon/LogindSession.h"
 #include "daemon/ScreenSaverService.h"
 #include "daemon/XConnection.h"
 #include "run/QuitSignals.h"
@@ -35,6 +36,9 @@ int daemonCommand(Arguments& args)
     QObject::connect(&settings, &HostSettingsWatcher::changed, &daemon, &Daemon::applySettings);
     ScreenSaverService service(daemon);
     service.publish();
+    LogindSession logind(daemon, settings.settings());
+    QObject::connect(&settings, &HostSettingsWatcher::changed, &logind, &LogindSession::applySettings);
+    logind.follow();
     QObject::connect(&claim, &DisplayClaim::replaced, [] {
         logMessage("another daemon takes over this display; this one ends");
         QCoreApplication::quit();

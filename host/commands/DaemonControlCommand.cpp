@@ -15,8 +15,10 @@
 
 namespace {
 
-// Calls the running daemon; throws CommandFailure when there is none.
-QDBusMessage callDaemon(const char* interface, const char* method, const QVariantList& arguments = {})
+// Calls the running daemon; throws CommandFailure when there is none, when it does not answer
+// within `timeoutMs`, and with its own message when it answers with an error.
+QDBusMessage callDaemon(const char* interface, const char* method, const QVariantList& arguments = {},
+                        int timeoutMs = 5000)
 {
     SessionBus session("saverhost-control");
     QDBusConnection& bus = session.connection();
@@ -25,12 +27,15 @@ QDBusMessage callDaemon(const char* interface, const char* method, const QVarian
     QDBusMessage call
         = QDBusMessage::createMethodCall(BusNames::daemonService, BusNames::screenSaverPath, interface, method);
     call.setArguments(arguments);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage) {
-        if (reply.errorName() == "org.freedesktop.DBus.Error.ServiceUnknown"
-            || reply.errorName() == "org.freedesktop.DBus.Error.NameHasNoOwner")
+        const QString error = reply.errorName();
+        if (error == "org.freedesktop.DBus.Error.ServiceUnknown"
+            || error == "org.freedesktop.DBus.Error.NameHasNoOwner")
             throw CommandFailure("no saverhost daemon is running in this session");
-        throw CommandFailure("the daemon did not answer: " + oneLine(reply.errorMessage().toStdString()));
+        if (error == "org.freedesktop.DBus.Error.NoReply" || error == "org.freedesktop.DBus.Error.Timeout")
+            throw CommandFailure("the daemon did not answer: " + oneLine(reply.errorMessage().toStdString()));
+        throw CommandFailure(oneLine(reply.errorMessage().toStdString()));
     }
     return reply;
 }
@@ -60,6 +65,11 @@ int daemonControlCommand(Arguments& args, const std::string& what)
     QCoreApplication app(args.qtArgc, args.qtArgv);
     if (what == "status")
         return printStatus();
+    if (what == "lock") {
+        // The daemon answers once the locker holds the keyboard, which may take a while.
+        callDaemon(BusNames::screenSaverInterface, "Lock", {}, 30000);
+        return 0;
+    }
     const QDBusMessage reply = callDaemon(BusNames::screenSaverInterface, "SetActive", {what == "activate"});
     if (reply.arguments().value(0).toBool())
         return 0;
@@ -81,4 +91,9 @@ int activateCommand(Arguments& args)
 int deactivateCommand(Arguments& args)
 {
     return daemonControlCommand(args, "deactivate");
+}
+
+int lockCommand(Arguments& args)
+{
+    return daemonControlCommand(args, "lock");
 }

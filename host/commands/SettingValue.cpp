@@ -1,12 +1,12 @@
 #include "SettingValue.h"
 
 #include "HostError.h"
+#include "daemon/HostSettings.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <strings.h>
 
 namespace {
 
@@ -45,13 +45,12 @@ std::optional<std::string> canonical(SettingType type, const std::string& text)
     if (type == SettingType::text)
         return text;
     if (type == SettingType::boolean) {
-        for (const char* yes : {"true", "yes", "on", "1"})
-            if (strcasecmp(text.c_str(), yes) == 0)
-                return "true";
-        for (const char* no : {"false", "no", "off", "0"})
-            if (strcasecmp(text.c_str(), no) == 0)
-                return "false";
-        return std::nullopt;
+        if (hasBlanks(text))
+            return std::nullopt;
+        const std::optional<bool> value = parseBoolWord(text);
+        if (!value)
+            return std::nullopt;
+        return *value ? "true" : "false";
     }
     if (text.empty() || hasBlanks(text))
         return std::nullopt;

@@ -30,9 +30,11 @@ Daemon::Daemon(XConnection& connection, const HostSettings& settings)
     connect(&idle_, &IdleMonitor::inputReturned, this, &Daemon::deactivate);
     connect(&child_, &SaverChild::ended, this, &Daemon::childEnded);
     connect(&lockCommand_, &LockCommand::locked, this, [this] {
+        emit lockHeld();
         if (active_)
             deactivate();
     });
+    connect(&lockCommand_, &LockCommand::failed, this, &Daemon::lockFailed);
     blankTimer_.setSingleShot(true);
     lockTimer_.setSingleShot(true);
     connect(&blankTimer_, &QTimer::timeout, this, &Daemon::blank);

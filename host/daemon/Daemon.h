@@ -46,6 +46,8 @@ public:
 
 signals:
     void activeChanged(bool active);
+    void lockHeld();                        // the locker holds the keyboard
+    void lockFailed(const QString& cause);  // the lock did not happen; the saver covers the screen
 
 private:
     void startSaver();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <strings.h>
 
 using namespace saverkit;
 
@@ -60,7 +61,28 @@ void readDelay(const ScreenSaverDefaults& store, const DelayRange& range, int& v
         problems.push_back(delayProblem(range, text) + "; using " + std::to_string(value));
 }
 
+constexpr const char* lockOnSleepKey = "lockOnSleep";
+
+std::string boolProblem(const char* key, const std::string& text)
+{
+    return std::string(key) + " " + inQuotes(text) + " is not true or false";
+}
+
 }  // namespace
+
+std::optional<bool> parseBoolWord(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::string word
+        = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    for (const char* yes : {"true", "yes", "on", "1"})
+        if (strcasecmp(word.c_str(), yes) == 0)
+            return true;
+    for (const char* no : {"false", "no", "off", "0"})
+        if (strcasecmp(word.c_str(), no) == 0)
+            return false;
+    return std::nullopt;
+}
 
 HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std::string>& problems)
 {
@@ -74,6 +96,13 @@ HostSettings readHostSettings(const ScreenSaverDefaults& store, std::vector<std:
             settings.module = module;
     }
     settings.lockCommand = store.stringForKey("lockCommand");
+    if (store.hasKey(lockOnSleepKey)) {
+        const std::string text = store.stringForKey(lockOnSleepKey);
+        if (const std::optional<bool> value = parseBoolWord(text))
+            settings.lockOnSleep = *value;
+        else
+            problems.push_back(boolProblem(lockOnSleepKey, text) + "; using true");
+    }
     return settings;
 }
 
@@ -83,6 +112,8 @@ std::string hostSettingProblem(const std::string& key, const std::string& text)
     for (const DelayRange* range : {&idleRange, &blankRange, &lockRange})
         if (key == range->key && !parseDelay(*range, text, parsed))
             return delayProblem(*range, text);
+    if (key == lockOnSleepKey && !parseBoolWord(text))
+        return boolProblem(lockOnSleepKey, text);
     return {};
 }
 
@@ -90,6 +121,8 @@ SettingsProbe::Type hostSettingType(const std::string& key)
 {
     if (key == "idleDelay" || key == "blankDelay" || key == "lockDelay")
         return SettingsProbe::Type::integer;
+    if (key == lockOnSleepKey)
+        return SettingsProbe::Type::boolean;
     return SettingsProbe::Type::text;
 }
 
@@ -105,5 +138,7 @@ std::string hostSettingText(const HostSettings& settings, const std::string& key
         return settings.module;
     if (key == "lockCommand")
         return settings.lockCommand;
+    if (key == lockOnSleepKey)
+        return settings.lockOnSleep ? "true" : "false";
     return {};
 }

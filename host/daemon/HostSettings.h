@@ -2,6 +2,7 @@
 
 #include <saverkit/host/SettingsProbe.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@ struct HostSettings {
     int blankDelay = 0;             // seconds of saver before the monitors go dark; 0 never
     int lockDelay = -1;             // seconds of saver before lockCommand runs; -1 never
     std::string lockCommand;        // split into words, never run through a shell
+    bool lockOnSleep = true;        // lock before the system sleeps
 
     bool operator==(const HostSettings&) const = default;
 };
@@ -28,11 +30,16 @@ inline constexpr const char* randomModule = "random";
 inline constexpr long maxIdleDelay = 32767;
 inline constexpr long maxDelay = 86400;
 // Every key of the store, in the order `defaults read` lists keys.
-inline constexpr const char* hostSettingKeys[] = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "module"};
+inline constexpr const char* hostSettingKeys[]
+    = {"blankDelay", "idleDelay", "lockCommand", "lockDelay", "lockOnSleep", "module"};
 
 // Reads the settings from the host's store. A value that is not a whole number, or out of its
-// range, reads as its default, and `problems` gets one line saying so for each such key.
+// range, reads as its default, and `problems` gets one line saying so for each such key, which
+// starts with the key and a space.
 HostSettings readHostSettings(const saverkit::ScreenSaverDefaults& store, std::vector<std::string>& problems);
+
+// "true", "yes", "on", "1" or "false", "no", "off", "0", in any case; nullopt for other text.
+std::optional<bool> parseBoolWord(const std::string& text);
 
 // What is wrong with `text` as the value of `key` ("idleDelay "0" is not a whole number from 1
 // to 32767"); empty when the daemon can use it, and for keys that take any text.

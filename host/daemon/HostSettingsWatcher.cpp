@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace saverkit;
@@ -45,9 +47,23 @@ HostSettings HostSettingsWatcher::readSaying(const ScreenSaverDefaults& store)
 {
     std::vector<std::string> problems;
     HostSettings settings = readHostSettings(store, problems);
-    for (const std::string& problem : problems)
-        if (problemsSaid_.insert(problem).second)
-            logMessage("saverhost.ini: %s", problem.c_str());
+    // One problem at most is kept per key, so memory stays flat however many values come and
+    // go. It is forgotten once the key holds a good value, and said again should it come back;
+    // a key missing from the file (a writer caught halfway) keeps what was said of it.
+    for (const char* key : hostSettingKeys) {
+        const std::string prefix = std::string(key) + " ";
+        const auto problem = std::find_if(problems.begin(), problems.end(),
+                                          [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        if (problem == problems.end()) {
+            if (store.hasKey(key))
+                problemsSaid_.erase(key);
+            continue;
+        }
+        std::string& said = problemsSaid_[key];
+        if (said != *problem)
+            logMessage("saverhost.ini: %s", problem->c_str());
+        said = *problem;
+    }
     return settings;
 }
 

@@ -5,7 +5,7 @@
 #include <QFileSystemWatcher>
 #include <QObject>
 
-#include <set>
+#include <map>
 #include <string>
 
 namespace saverkit {
@@ -14,7 +14,7 @@ class ScreenSaverDefaults;
 
 // Follows "saverhost.ini" while the daemon runs: the system tells of changes to the settings
 // folder and the file (no polling), and a changed file is read again at once. Each problem
-// with a value is logged once, not at every change.
+// with a value is logged once while it lasts, not at every change.
 class HostSettingsWatcher : public QObject {
     Q_OBJECT
 public:
@@ -33,5 +33,5 @@ private:
     QFileSystemWatcher watcher_;
     HostSettings settings_;
     std::string stamp_;
-    std::set<std::string> problemsSaid_;
+    std::map<std::string, std::string> problemsSaid_;  // by key: the problem said of its value
 };

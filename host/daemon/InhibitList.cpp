@@ -33,16 +33,18 @@ std::optional<std::uint32_t> InhibitList::add(const std::string& client, const s
     return lastCookie_;
 }
 
-bool InhibitList::remove(std::uint32_t cookie)
+InhibitList::Removal InhibitList::remove(std::uint32_t cookie, const std::string& client)
 {
     const auto it = inhibits_.find(cookie);
     if (it == inhibits_.end())
-        return false;
+        return Removal::unknown;
+    if (it->second.client != client)
+        return Removal::notTheClients;
     const auto count = perClient_.find(it->second.client);
     if (--count->second == 0)
         perClient_.erase(count);
     inhibits_.erase(it);
-    return true;
+    return Removal::removed;
 }
 
 void InhibitList::removeClient(const std::string& client)

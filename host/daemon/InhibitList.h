@@ -22,8 +22,10 @@ public:
     // A new cookie (never 0), or nullopt when the client holds its maximum already.
     std::optional<std::uint32_t> add(const std::string& client, const std::string& application,
                                      const std::string& reason);
-    // False when no inhibit has this cookie.
-    bool remove(std::uint32_t cookie);
+    // Ends the inhibit with this cookie if `client` took it: an inhibit belongs to its caller,
+    // so that no other client (a sweep of the sequential cookies) can end it.
+    enum class Removal { removed, unknown, notTheClients };
+    Removal remove(std::uint32_t cookie, const std::string& client);
     // Ends every inhibit of a client that left the bus.
     void removeClient(const std::string& client);
     bool holds(const std::string& client) const;

@@ -40,13 +40,13 @@ bool LockCommand::run(const std::string& commandLine)
         return true;
     const std::string quoted = inQuotes(commandLine);
     if (commandLine.find_first_not_of(" \t\n") == std::string::npos) {
-        logMessage("cannot lock: lockCommand is not set");
+        fail("cannot lock: lockCommand is not set");
         return false;
     }
     std::string problem;
     const std::optional<std::vector<std::string>> words = splitCommandWords(commandLine, problem);
     if (!words) {
-        logMessage("cannot lock: lockCommand %s cannot be run: %s", quoted.c_str(), problem.c_str());
+        fail("cannot lock: lockCommand " + quoted + " cannot be run: " + problem);
         return false;
     }
     QStringList arguments;
@@ -63,24 +63,31 @@ bool LockCommand::run(const std::string& commandLine)
     connect(&process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         settled_.stop();
         const std::string quoted = inQuotes(commandLine_);
-        if (status == QProcess::CrashExit)
-            logMessage("lock command %s was killed by signal %d", quoted.c_str(), code);
-        else if (code != 0)
-            logMessage("lock command %s failed with exit status %d", quoted.c_str(), code);
         const bool tookOver = status == QProcess::NormalExit && code == 0 && !lockedSent_;
         process_.release()->deleteLater();
-        if (tookOver)
+        if (status == QProcess::CrashExit)
+            fail("lock command " + quoted + " was killed by signal " + std::to_string(code));
+        else if (code != 0)
+            fail("lock command " + quoted + " failed with exit status " + std::to_string(code));
+        else if (tookOver)
             emit locked();
     });
     connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         settled_.stop();
-        logMessage("lock command %s could not start: %s", inQuotes(commandLine_).c_str(),
-                   process_->errorString().toLocal8Bit().constData());
+        const std::string cause
+            = "lock command " + inQuotes(commandLine_) + " could not start: " + process_->errorString().toStdString();
         process_.release()->deleteLater();
+        fail(cause);
     });
     process.start();
     settled_.start();
     return true;
+}
+
+void LockCommand::fail(const std::string& cause)
+{
+    logMessage("%s", cause.c_str());
+    emit failed(QString::fromStdString(cause));
 }

@@ -22,8 +22,13 @@ public:
 
 signals:
     void locked();
+    // The lock did not happen: the command is not set, cannot start, or failed.
+    void failed(const QString& cause);
 
 private:
+    // Logs the failure and tells of it.
+    void fail(const std::string& cause);
+
     std::unique_ptr<QProcess> process_;
     std::string commandLine_;
     QTimer settled_;

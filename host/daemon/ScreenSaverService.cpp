@@ -91,11 +91,28 @@ void ScreenSaverService::forgetIfGone(const QString& client)
 
 void ScreenSaverService::uninhibit(std::uint32_t cookie)
 {
-    if (!inhibits_.remove(cookie)) {
+    switch (inhibits_.remove(cookie, message().service().toStdString())) {
+    case InhibitList::Removal::removed: daemon_.setInhibited(!inhibits_.empty()); return;
+    case InhibitList::Removal::unknown:
         sendErrorReply(QDBusError::InvalidArgs, QString("no inhibit has the cookie %1").arg(cookie));
         return;
+    case InhibitList::Removal::notTheClients:
+        sendErrorReply(QDBusError::AccessDenied,
+                       QString("the inhibit with the cookie %1 is another client's").arg(cookie));
+        return;
     }
-    daemon_.setInhibited(!inhibits_.empty());
+}
+
+void ScreenSaverService::lock()
+{
+    // A lock that cannot start says so while it is asked for; one that starts tells later.
+    QString failure;
+    const QMetaObject::Connection failed
+        = connect(&daemon_, &Daemon::lockFailed, this, [&failure](const QString& cause) { failure = cause; });
+    daemon_.lock();
+    disconnect(failed);
+    if (!failure.isEmpty())
+        sendErrorReply(QDBusError::Failed, failure);
 }
 
 void ScreenSaverService::clientLeft(const QString& client)
@@ -150,7 +167,7 @@ void ScreenSaverAdaptor::SimulateUserActivity()
 
 void ScreenSaverAdaptor::Lock()
 {
-    service_.daemon().lock();
+    service_.lock();
 }
 
 DaemonStatusAdaptor::DaemonStatusAdaptor(ScreenSaverService* service)

@@ -27,9 +27,11 @@ public:
     Daemon& daemon() { return daemon_; }
     const InhibitList& inhibits() const { return inhibits_; }
     // For the bus call being answered: an inhibit for its caller; an error reply when the
-    // caller holds too many, or when no inhibit has the cookie.
+    // caller holds too many, or when none of the caller's inhibits has the cookie.
     std::uint32_t inhibit(const QString& application, const QString& reason);
     void uninhibit(std::uint32_t cookie);
+    // Locks for the bus call being answered; an error reply when the lock cannot even start.
+    void lock();
 
 private:
     void clientLeft(const QString& client);

@@ -5,12 +5,13 @@
 #include <QMetaType>
 #include <QString>
 
-// A connection of its own to the session bus, closed when this goes: before the program's
-// static objects go, so that no late message from the bus meets a half-ended Qt at exit.
+// A connection of its own to the session bus (or the system bus, when asked), closed when this
+// goes: before the program's static objects go, so that no late message from the bus meets a
+// half-ended Qt at exit.
 class SessionBus {
 public:
-    explicit SessionBus(const QString& name)
-        : name_(name), connection_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, name))
+    explicit SessionBus(const QString& name, QDBusConnection::BusType type = QDBusConnection::SessionBus)
+        : name_(name), connection_(QDBusConnection::connectToBus(type, name))
     {
     }
     ~SessionBus() { QDBusConnection::disconnectFromBus(name_); }

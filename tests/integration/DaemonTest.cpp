@@ -362,7 +362,7 @@ TEST_F(DaemonOnDisplay, SettingsChangedUnderARunningDaemonApplyAndGarbageIsSaidO
     EXPECT_EQ(typo.status, 2);
     EXPECT_EQ(typo.err,
               "saverhost: \"saverhost\" has no key \"idledelay\"; did you mean \"idleDelay\"? (its keys: "
-              "blankDelay, idleDelay, lockCommand, lockDelay, module)\n");
+              "blankDelay, idleDelay, lockCommand, lockDelay, lockOnSleep, module)\n");
     xdotool("mousemove 30 30");
     EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the new idle delay did not apply";
     const ProcessResult result = stop(daemon);

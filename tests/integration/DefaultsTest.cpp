@@ -77,7 +77,7 @@ TEST_F(Defaults, TheDaemonsSettingsReadWithTheirDefaults)
     EXPECT_EQ(fresh.status, 0) << fresh.err;
     EXPECT_EQ(fresh.out,
               "blankDelay = 0 (default)\nidleDelay = 600 (default)\nlockCommand =  (default)\n"
-              "lockDelay = -1 (default)\nmodule = random (default)\n");
+              "lockDelay = -1 (default)\nlockOnSleep = true (default)\nmodule = random (default)\n");
     const ProcessResult unset = defaults({"read", "saverhost", "idleDelay"});
     EXPECT_EQ(unset.status, 1);
     EXPECT_EQ(unset.err, "saverhost: \"saverhost\" has no \"idleDelay\" stored (the daemon uses its default, 600)\n");

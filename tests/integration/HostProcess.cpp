@@ -24,6 +24,8 @@ std::vector<std::string> HostProcess::environment() const
         {"XDG_CONFIG_HOME", home_.str() + "/config"},
         {"XDG_RUNTIME_DIR", home_.str()},  // private (0700), as a session's is
         {"SAVERHOST_SAVERS", savers_},
+        // Never the machine's own logind: a test that wants one gives a system bus of its own.
+        {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home_.str() + "/no-system-bus"},
     };
     for (const auto& [name, value] : extraEnvironment_)
         own[name] = value;

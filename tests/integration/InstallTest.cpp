@@ -239,7 +239,7 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
          {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS", "SEE ALSO",
           "xsecurelock(1)", "loginctl(1)", "antNumber", "mainScreenOnly", "SAVERHOST_VERSION_URL", "SSL_CERT_FILE",
           "/usr/lib/saverhost/libsaverkit.so", "saverhost daemon", "idleDelay", "saverhost.service", "SIGHUP",
-          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON"})
+          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "lockOnSleep", "saverhost inhibit"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
     // A terminal without a UTF-8 locale shows only ASCII.
     const ProcessResult source
@@ -253,7 +253,8 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
     EXPECT_LT(firstRun, source.out.find(".BI check\\-updates"));
     // Every option and environment variable that the program's own help names.
     std::string help = installedHost("help").out;
-    for (const char* command : {"list", "run", "render", "defaults", "settings", "check-updates", "daemon", "status"})
+    for (const char* command :
+         {"list", "run", "render", "defaults", "settings", "check-updates", "daemon", "status", "inhibit"})
         help += installedHost(std::string("help ") + command).out;
     std::string text = source.out;  // the page's source, where no line break splits a word
     for (std::size_t dash = text.find("\\-"); dash != std::string::npos; dash = text.find("\\-", dash))

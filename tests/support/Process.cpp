@@ -166,6 +166,16 @@ std::vector<std::string> currentEnvironment()
     return entries;
 }
 
+std::vector<std::string> environmentWith(const std::string& name, const std::string& value)
+{
+    std::vector<std::string> entries;
+    for (std::string& entry : currentEnvironment())
+        if (entry.compare(0, name.size() + 1, name + "=") != 0)
+            entries.push_back(std::move(entry));
+    entries.push_back(name + "=" + value);
+    return entries;
+}
+
 std::string shellQuoted(const std::string& text)
 {
     std::string word = "'";

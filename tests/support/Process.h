@@ -46,6 +46,8 @@ private:
 
 // This process's environment, as "NAME=value" entries.
 std::vector<std::string> currentEnvironment();
+// This process's environment with `name` set to `value`.
+std::vector<std::string> environmentWith(const std::string& name, const std::string& value);
 
 // Runs `command` with /bin/sh in `folder` (this process's own when empty) in this process's
 // environment, to its end.

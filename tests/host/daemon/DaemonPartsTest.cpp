@@ -72,9 +72,12 @@ TEST_F(HostSettingsFile, ValuesInRangeAreTakenAndOthersTakeTheirDefaultSayingSo)
 {
     std::vector<std::string> problems;
     EXPECT_EQ(read("", problems), HostSettings{});
-    EXPECT_EQ(read("idleDelay= 90 \nmodule=crawlgrid\nblankDelay=30\nlockDelay=0\nlockCommand=loginctl lock-session\n",
+    EXPECT_EQ(read("idleDelay= 90 \nmodule=crawlgrid\nblankDelay=30\nlockDelay=0\nlockCommand=loginctl lock-session\n"
+                   "lockOnSleep=Off\n",
                    problems),
-              (HostSettings{90, "crawlgrid", 30, 0, "loginctl lock-session"}));
+              (HostSettings{90, "crawlgrid", 30, 0, "loginctl lock-session", false}));
+    EXPECT_EQ(read("lockOnSleep=false\n", problems).lockOnSleep, false);
+    EXPECT_EQ(read("lockOnSleep=yes\n", problems).lockOnSleep, true);
     EXPECT_TRUE(problems.empty());
 
     const struct {
@@ -89,6 +92,8 @@ TEST_F(HostSettingsFile, ValuesInRangeAreTakenAndOthersTakeTheirDefaultSayingSo)
         {"lockDelay=-2", "lockDelay \"-2\" is not a whole number from -1 to 86400; using -1"},
         {"lockDelay=99999999999999999999",
          "lockDelay \"99999999999999999999\" is not a whole number from -1 to 86400; using -1"},
+        {"lockOnSleep=maybe", "lockOnSleep \"maybe\" is not true or false; using true"},
+        {"lockOnSleep=", "lockOnSleep \"\" is not true or false; using true"},
     };
     for (const auto& c : bad) {
         problems.clear();
@@ -125,10 +130,13 @@ TEST(Inhibits, AClientHoldsABoundedNumberAndLosesThemAllWhenItLeaves)
     list.removeClient(":1.7");
     EXPECT_EQ(list.all().size(), 1u);
     EXPECT_TRUE(list.add(":1.7", "player", "again")) << "a client that left starts afresh";
-    EXPECT_FALSE(list.remove(0));
-    EXPECT_FALSE(list.remove(*other + 1000));
-    EXPECT_TRUE(list.remove(*other));
-    EXPECT_FALSE(list.remove(*other)) << "a cookie ends once";
+    using Removal = InhibitList::Removal;
+    EXPECT_EQ(list.remove(0, ":1.8"), Removal::unknown);
+    EXPECT_EQ(list.remove(*other + 1000, ":1.8"), Removal::unknown);
+    EXPECT_EQ(list.remove(*other, ":1.7"), Removal::notTheClients);
+    EXPECT_TRUE(list.holds(":1.8")) << "another client ended the inhibit";
+    EXPECT_EQ(list.remove(*other, ":1.8"), Removal::removed);
+    EXPECT_EQ(list.remove(*other, ":1.8"), Removal::unknown) << "a cookie ends once";
     EXPECT_FALSE(list.holds(":1.8"));
 }
 

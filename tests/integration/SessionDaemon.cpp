@@ -1,0 +1,60 @@
+#include "SessionDaemon.h"
+
+#include <csignal>
+
+SessionDaemon::SessionDaemon()
+{
+    writeSettings("idleDelay=600\n");
+}
+
+std::string SessionDaemon::problem() const
+{
+    if (server_.display().empty())
+        return "Xvfb did not start: " + server_.problem();
+    if (bus_.address().empty())
+        return "dbus-daemon did not start";
+    return "";
+}
+
+void SessionDaemon::writeSettings(const std::string& lines)
+{
+    const bool namesModule = lines.rfind("module=", 0) == 0 || lines.find("\nmodule=") != std::string::npos;
+    writeFile(config.file("saverhost.ini"), "[General]\n" + std::string(namesModule ? "" : "module=fixture\n") + lines);
+}
+
+void SessionDaemon::start(const std::map<std::string, std::string>& environment)
+{
+    daemon_.setEnvironment("DISPLAY", server_.display());
+    daemon_.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+    for (const auto& [name, value] : environment)
+        daemon_.setEnvironment(name, value);
+    daemon_.start({"--config-dir", config.str(), "daemon"});
+}
+
+ProcessResult SessionDaemon::stop()
+{
+    daemon_.signal(SIGTERM);
+    return daemon_.finish(10000);
+}
+
+ProcessResult SessionDaemon::saverhost(const std::vector<std::string>& args)
+{
+    HostProcess client;
+    client.setEnvironment("DISPLAY", server_.display());
+    client.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+    std::vector<std::string> all{"--config-dir", config.str()};
+    all.insert(all.end(), args.begin(), args.end());
+    return client.run(all, 60000);
+}
+
+std::string SessionDaemon::status()
+{
+    const ProcessResult result = saverhost({"status"});
+    return result.status == 0 ? result.out : "";
+}
+
+std::string SessionDaemon::state()
+{
+    const std::string lines = status();
+    return lines.substr(0, lines.find(' '));
+}
