@@ -6,6 +6,7 @@
 #include "HostError.h"
 #include "daemon/HostSettings.h"
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -191,6 +192,8 @@ int defaultsCommand(Arguments& args)
     std::optional<std::string> key = args.takeOptionalPositional();
     if (key && key->empty())
         throw UsageError("a key cannot be empty");
+    // A save that fails is this command's one error line; the store does not log it as well.
+    HostServices::setSaveFailuresLogged(false);
 
     if (action == "write") {
         if (!key)
