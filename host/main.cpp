@@ -15,6 +15,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace saverkit;
@@ -211,6 +212,12 @@ int main(int argc, char** argv)
         return 1;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "saverhost: out of memory\n");
+        return 1;
+    } catch (const std::system_error& error) {
+        // A thread that cannot start (no room for its stack) says "Resource temporarily unavailable".
+        const bool noMemory
+            = error.code() == std::errc::resource_unavailable_try_again || error.code() == std::errc::not_enough_memory;
+        std::fprintf(stderr, "saverhost: %s\n", noMemory ? "out of memory" : error.what());
         return 1;
     }
 }
