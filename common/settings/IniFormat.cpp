@@ -1,16 +1,8 @@
 #include <saverkit/host/IniFormat.h>
 
-#include <QSettings>
-#include <QStringList>
+#include "settings/QSettingsReader.h"
 
-#include <algorithm>
-#include <set>
-#include <vector>
-
-#include <sys/mman.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
+#include <QString>
 
 namespace saverkit {
 
@@ -43,100 +35,6 @@ bool everyLineIsSettings(const std::string& bytes)
         start = end + 1;
     }
     return true;
-}
-
-std::string textOf(const QVariant& value)
-{
-    // An unquoted value with commas reads back as a list; its text is the line as written.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(',').toStdString();
-    return value.toString().toStdString();
-}
-
-// QSettings reads only named files. It keeps what it read of a path and reuses it while the
-// file's size and time look the same, so every parse gets a file time of its own. Calls `visit`
-// with each key and its value; false when QSettings cannot read the bytes.
-template<typename Visit> bool readWithQSettings(const std::string& bytes, Visit visit)
-{
-    static long parses = 0;
-    const int fd = memfd_create("settings", MFD_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const timespec times[2] = {{0, UTIME_OMIT}, {++parses, 0}};
-    bool read = false;
-    const std::string name = "/proc/self/fd/" + std::to_string(fd);
-    // Without /proc QSettings would read nothing, and a save would drop every key of the file.
-    if (write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && futimens(fd, times) == 0
-        && access(name.c_str(), R_OK) == 0) {
-        const QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
-        if (settings.status() == QSettings::NoError) {
-            read = true;
-            for (const QString& key : settings.allKeys())
-                visit(key.toStdString(), settings.value(key));
-        }
-    }
-    close(fd);
-    return read;
-}
-
-struct Line {
-    std::size_t start, end;  // the line's bytes, without its '\n'
-};
-
-std::vector<Line> linesOf(const std::string& bytes)
-{
-    std::vector<Line> lines;
-    for (std::size_t start = 0; start < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', start), bytes.size());
-        lines.push_back({start, end});
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Where a "key=value" line has its '=', or npos for a section, a comment or a blank line.
-std::size_t equalsOf(const std::string& bytes, Line line)
-{
-    const std::size_t first = bytes.find_first_not_of(" \t\r", line.start);
-    if (first >= line.end || bytes[first] == ';' || bytes[first] == '#')
-        return std::string::npos;
-    const std::size_t last = bytes.find_last_not_of(" \t\r", line.end - 1);
-    if (bytes[first] == '[' && bytes[last] == ']')
-        return std::string::npos;
-    const std::size_t equals = bytes.find('=', first);
-    return equals < line.end ? equals : std::string::npos;
-}
-
-// Each key's value as the file writes it, found by QSettings itself: in a copy of the file
-// whose every value is its line's number, a key reads as the number of the line it came from,
-// with QSettings' own rules for sections, escaped keys and keys given twice. Empty when the
-// copy does not have the file's keys, as when QSettings splits a line elsewhere.
-std::map<std::string, std::string> writtenValues(const std::string& bytes, const std::set<std::string>& keys)
-{
-    const std::vector<Line> lines = linesOf(bytes);
-    std::string numbered;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::size_t equals = equalsOf(bytes, lines[i]);
-        if (equals == std::string::npos)
-            numbered.append(bytes, lines[i].start, lines[i].end - lines[i].start);
-        else
-            numbered.append(bytes, lines[i].start, equals + 1 - lines[i].start) += std::to_string(i);
-        numbered += '\n';
-    }
-    std::map<std::string, std::string> written;
-    bool sameKeys = true;
-    readWithQSettings(numbered, [&](const std::string& key, const QVariant& number) {
-        const std::size_t i = number.toString().toULong();
-        sameKeys = sameKeys && keys.count(key) && i < lines.size();
-        if (!sameKeys)
-            return;
-        const std::size_t from = bytes.find_first_not_of(" \t", equalsOf(bytes, lines[i]) + 1);
-        const std::size_t to = bytes.find_last_not_of(" \t\r", lines[i].end - 1);
-        written[key] = from < lines[i].end && to >= from ? bytes.substr(from, to + 1 - from) : "";
-    });
-    if (!sameKeys || written.size() != keys.size())
-        return {};
-    return written;
 }
 
 bool isPlainKeyCharacter(char16_t c)
@@ -223,21 +121,7 @@ std::optional<File> parse(const std::string& text)
     const std::string bytes = text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text;
     if (!isUtf8Text(bytes) || !everyLineIsSettings(bytes))
         return std::nullopt;
-    std::map<std::string, QVariant> read;
-    if (!readWithQSettings(bytes, [&](const std::string& key, const QVariant& value) { read[key] = value; }))
-        return std::nullopt;
-    std::set<std::string> keys;
-    for (const auto& [key, value] : read)
-        keys.insert(key);
-    File file;
-    file.written = writtenValues(bytes, keys);
-    // A value in one of the toolkit's typed forms (@Point(1 2), a list) is its text as written.
-    for (const auto& [key, value] : read) {
-        const auto written = file.written.find(key);
-        const bool isString = value.typeId() == QMetaType::QString;
-        file.values[key] = isString || written == file.written.end() ? textOf(value) : written->second;
-    }
-    return file;
+    return readWithQSettings(bytes);
 }
 
 namespace {
