@@ -17,5 +17,9 @@ void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& st
     HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
     LoadedBundle loaded(bundle);
+    struct SavesHeld {
+        SavesHeld() { HostServices::setSavesHeld(true); }
+        ~SavesHeld() { HostServices::setSavesHeld(false); }
+    } held;
     FrameDriver driver(loaded, frame, false, &window);
 }

@@ -26,6 +26,7 @@ namespace {
 constexpr std::size_t maxFileBytes = 4 << 20;
 
 bool saveFailuresLogged = true;
+bool savesHeld = false;
 
 std::string& configuredDirectory()
 {
@@ -336,6 +337,8 @@ void ScreenSaverDefaults::removeObject(const std::string& key)
 
 bool ScreenSaverDefaults::synchronize()
 {
+    if (savesHeld)
+        return true;
     if (impl_->pending.empty()) {
         impl_->saveError.clear();
         return true;
@@ -396,6 +399,11 @@ void HostServices::setConfigDirectory(const std::string& directory)
 void HostServices::setSaveFailuresLogged(bool logged)
 {
     saveFailuresLogged = logged;
+}
+
+void HostServices::setSavesHeld(bool held)
+{
+    savesHeld = held;
 }
 
 std::string HostServices::configDirectory()

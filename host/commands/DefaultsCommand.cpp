@@ -144,19 +144,15 @@ void synchronizeOrFail(ScreenSaverDefaults& store)
 
 // The module's store, holding at least what the module's first run writes, ready to take
 // `key`. A module that stamps its store knows its keys: any other key is a mistake, refused
-// with the keys it has, and then nothing is left behind that was not there before.
+// with the keys it has before the first run's defaults are saved, so the file stays as it was.
 ScreenSaverDefaults& storeForWriting(const BundleInfo& bundle, const std::string& key)
 {
     ScreenSaverDefaults& store = *ScreenSaverDefaults::defaultsForModuleWithName(bundle.moduleName);
-    std::error_code error;
-    const bool existed = std::filesystem::exists(store.filePath(), error);
     fillStoreAsFirstRun(bundle, store);
-    if (!store.hasKey("version") || store.hasKey(key))
-        return store;
-    const std::string refusal = noSuchKey(store, key) + " (its keys: " + joined(store.keys()) + ")";
-    if (!existed)
-        std::filesystem::remove(store.filePath(), error);
-    throw UsageError(refusal);
+    if (store.hasKey("version") && !store.hasKey(key))
+        throw UsageError(noSuchKey(store, key) + " (its keys: " + joined(store.keys()) + ")");
+    synchronizeOrFail(store);  // the first run's own save, apart from the value's
+    return store;
 }
 
 // The host's own store, which is no module's: it has no first run, and its keys are the

@@ -94,6 +94,20 @@ TEST(ConcurrentSaveTest, AFirstRunKeepsWhatAnotherProcessSavedMeanwhile)
         const std::string file = readFile(beside.path() / std::to_string(r) / "crawlgrid.ini");
         EXPECT_NE(file.find("\nantSize=7\n"), std::string::npos) << "round " << r << ":\n" << file;
     }
+
+    // A write of a key the module does not have saves nothing, and takes back nothing that
+    // another process saved meanwhile.
+    TempDir refused;
+    const ProcessResult mistyped = concurrentRounds(
+        refused, 40, "{ " + host + " defaults write crawlgrid antSise -int 3 2>/dev/null; test $? = 2; }",
+        host + " defaults write crawlgrid antSize -int 7");
+    ASSERT_EQ(mistyped.status, 0) << mistyped.err;
+    for (int r = 0; r < 40; ++r) {
+        const std::string file = readFile(refused.path() / std::to_string(r) / "crawlgrid.ini");
+        EXPECT_NE(file.find("\nantSize=7\n"), std::string::npos) << "round " << r << ":\n" << file;
+        EXPECT_NE(file.find("\nversion=1.0.2\n"), std::string::npos) << "round " << r << ":\n" << file;
+        EXPECT_EQ(file.find("antSise"), std::string::npos) << "round " << r << ":\n" << file;
+    }
 }
 
 }  // namespace
