@@ -64,6 +64,30 @@ TEST(IniFormat, ReadsBackEveryStorableKeyAndValue)
     EXPECT_EQ(valuesOf("[General]\na=2\n"), (Values{{"a", "2"}}));
 }
 
+// The toolkit's typed forms are kept as written, never decoded: @Variant and @DateTime would be
+// read with QDataStream, which allocates whatever length their bytes claim. An '@' that an
+// escape stands for starts a typed form too.
+TEST(IniFormat, TypedFormsReadAsTheirTextAndAreNeverDecoded)
+{
+    const std::string bomb = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage\\xff\\xff\\xff\\xf0)";
+    const std::optional<IniFormat::File> file
+        = IniFormat::parse("[General]\npoint=@Point(1 2)\nescaped=\"\\x40Size(3 4)\"\n"
+                           "bomb="
+                           + bomb + "\ndoubled=@@x\ninside=x\\100y\nlist=a, @Rect(1 2 3 4)\n");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->values,
+              (Values{{"bomb", bomb},
+                      {"doubled", "@x"},
+                      {"escaped", "\"\\x40Size(3 4)\""},
+                      {"inside", "x@y"},
+                      {"list", "a, @Rect(1 2 3 4)"},
+                      {"point", "@Point(1 2)"}}));
+    EXPECT_EQ(
+        IniFormat::compose(file->values, file->written),
+        "[General]\nbomb=" + bomb
+            + "\ndoubled=@@x\nescaped=\"\\x40Size(3 4)\"\ninside=x\\100y\nlist=a, @Rect(1 2 3 4)\npoint=@Point(1 2)\n");
+}
+
 TEST(IniFormat, RefusesWhatWouldNotReadBack)
 {
     for (const std::string& key : std::vector<std::string>{"", "/a", "a/", "a//b", "bad\xff", std::string("nul\0", 4)})
