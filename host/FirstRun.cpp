@@ -17,6 +17,8 @@ void fillStoreAsFirstRun(const BundleInfo& bundle, const ScreenSaverDefaults& st
     HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
     LoadedBundle loaded(bundle);
+    // The defaults stay in memory: the caller saves them, or refuses what it was asked and
+    // saves nothing.
     struct SavesHeld {
         SavesHeld() { HostServices::setSavesHeld(true); }
         ~SavesHeld() { HostServices::setSavesHeld(false); }
