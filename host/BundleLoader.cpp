@@ -53,14 +53,14 @@ void readManifest(BundleInfo& info)
         return;
     }
     // The same INI reading as the settings files: keys of "[Bundle]" come as "Bundle/KEY".
-    std::optional<std::map<std::string, std::string>> values = IniFormat::parse(contents.bytes);
-    if (!values) {
+    const std::optional<IniFormat::File> manifest = IniFormat::parse(contents.bytes);
+    if (!manifest) {
         info.problem = file.string() + " is not a valid manifest: it is not UTF-8 INI text";
         return;
     }
     auto value = [&](const std::string& key) {
-        const auto found = values->find("Bundle/" + key);
-        return found == values->end() ? std::string() : found->second;
+        const auto found = manifest->values.find("Bundle/" + key);
+        return found == manifest->values.end() ? std::string() : found->second;
     };
     info.principalClass = value("PrincipalClass");
     info.moduleName = value("ModuleName");

@@ -17,6 +17,12 @@ void makeHeadlessView(const BundleInfo& bundle)
     HostServices::setScreens({Screen(0, frame)});
     Window window(Screen::mainScreen());
     LoadedBundle loaded(bundle);
+    // The defaults stay in memory: the caller saves them, or refuses what it was asked and
+    // saves nothing.
+    struct SavesHeld {
+        SavesHeld() { HostServices::setSavesHeld(true); }
+        ~SavesHeld() { HostServices::setSavesHeld(false); }
+    } held;
     FrameDriver driver(loaded, frame, false, &window);
 }
 

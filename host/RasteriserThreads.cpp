@@ -3,6 +3,7 @@
 #include "BundleLoader.h"
 #include "EndingSignals.h"
 #include "FrameDriver.h"
+#include "MemoryLimit.h"
 #include <saverkit/Clock.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
@@ -19,7 +20,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -149,19 +149,6 @@ bool mayChoose(int width, int height, double framesPerSecond)
     return !(userCount && *userCount) && width > 0 && height > 0 && framesPerSecond > 0;
 }
 
-// Only a limit on the address space makes the driver's many threads fail: each reserves its
-// stack and a heap arena of its own, and how much more the driver takes as it draws on is
-// beyond what a probe of a few frames can tell.
-bool addressSpaceIsLimited()
-{
-    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
-        rlimit limit{};
-        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            return true;
-    }
-    return false;
-}
-
 int cores()
 {
     return int(std::max(1u, std::thread::hardware_concurrency()));
@@ -175,7 +162,7 @@ int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double
 {
     if (!mayChoose(width, height, framesPerSecond))
         return 0;
-    if (addressSpaceIsLimited())
+    if (MemoryLimit::isSet())
         return boundForMemory(width, height, framesPerSecond);
     // Most of the period, not all: the rest is for showing the frame and for whatever else runs.
     const double budget = 0.7 / framesPerSecond;
@@ -201,9 +188,9 @@ int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double
 
 int boundForMemory(int width, int height, double framesPerSecond)
 {
-    if (!mayChoose(width, height, framesPerSecond) || !addressSpaceIsLimited())
+    if (!mayChoose(width, height, framesPerSecond) || !MemoryLimit::isSet())
         return 0;
-    return setCount(1);
+    return setCount(0);
 }
 
 }  // namespace RasteriserThreads

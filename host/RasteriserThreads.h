@@ -18,12 +18,13 @@ namespace RasteriserThreads {
 // throwaway child process per count. Measured at every start rather than kept from an earlier
 // one: the answer depends on the size, the settings, the driver, the machine and its load, and
 // a child that lives a few frames costs less than keeping a cache true. Left alone for a view
-// that draws no OpenGL and for a hardware renderer; one thread under an address-space limit.
+// that draws no OpenGL and for a hardware renderer; none under an address-space limit.
 // Needs no other thread running and no OpenGL context made yet. Returns the count set, or 0.
 int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond);
 
-// For a render, which should end soon: the driver's own count, but one thread under an
-// address-space limit. Needs no OpenGL context made yet. Returns the count set, or 0.
+// For a render, which should end soon: the driver's own count, but under an address-space
+// limit none: the thread that draws rasterises too, and no thread's stack and heap take space.
+// Needs no OpenGL context made yet. Returns the count set, or 0 (also when it set none).
 int boundForMemory(int width, int height, double framesPerSecond);
 
 }  // namespace RasteriserThreads

@@ -3,15 +3,19 @@
 
 #include "Arguments.h"
 #include "DidYouMean.h"
+#include "EndingSignals.h"
 #include "HostError.h"
 #include "commands/Commands.h"
+#include "run/QuitSignals.h"
 #include <saverkit/host/HostServices.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using namespace saverkit;
@@ -22,7 +26,8 @@ struct CommandEntry {
     const char* name;
     int (*function)(Arguments&);
     const char* usage;
-    const char* options = nullptr;  // one line per option, with its default; shown by its help
+    const char* options = nullptr;          // one line per option, with its default; shown by its help
+    bool endsCleanlyOnQuitSignals = false;  // status 0 on SIGTERM, SIGINT and SIGHUP (QuitSignals)
 };
 
 int helpCommand(Arguments& args);
@@ -40,7 +45,8 @@ const CommandEntry commands[] = {
      "--window-id ID           inside the X11 window ID, decimal or 0x hexadecimal\n"
      "--fps N                  frames per second, 0.1 to 1000 (default 30)\n"
      "--seed N                 the same picture at every start, 0 to 4294967295\n"
-     "                         (default: a new picture at every start)"},
+     "                         (default: a new picture at every start)",
+     true},
     {"render", renderCommand,
      "render MODULE [--size WxH] [--frames N] [--fps F] [--every K] [--seed S] [--out DIR]\n"
      "              [--video FILE]\n"
@@ -65,7 +71,8 @@ const CommandEntry commands[] = {
      "                         the type of the value written (default: the key's own type)\n"
      "-force                   write a lock command whose program is not found in this PATH\n"
      "                         (default: refuse it)"},
-    {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test"},
+    {"settings", settingsCommand, "settings [MODULE]        module list, live preview, Options… and Test", nullptr,
+     true},
     {"check-updates", checkUpdatesCommand,
      "check-updates MODULE     whether a newer version of the module exists, as its options sheet\n"
      "                         says it (exit status 0 up to date, 3 newer version, 1 no answer)"},
@@ -73,7 +80,8 @@ const CommandEntry commands[] = {
      "daemon [--replace]       the screen saver of this X display: starts the saver when the user\n"
      "                         is idle (settings in saverhost.ini)",
      "--replace                take over from the daemon that runs on this display\n"
-     "                         (default: refuse to start while one runs)"},
+     "                         (default: refuse to start while one runs)",
+     true},
     {"status", statusCommand, "status                   whether the daemon shows the saver, its module and inhibits"},
     {"activate", activateCommand, "activate                 the daemon starts the saver now"},
     {"deactivate", deactivateCommand, "deactivate               the daemon ends the saver now"},
@@ -163,7 +171,9 @@ int helpCommand(Arguments& args)
     return 0;
 }
 
-int dispatch(int& argc, char** argv)
+// `startUp` holds the quit signals that came while the process started, until the command
+// is known: the commands that end cleanly on them catch them first, the others let them act.
+int dispatch(int& argc, char** argv, std::optional<EndingSignalsHeld>& startUp)
 {
     Arguments all(std::vector<std::string>(argv + 1, argv + argc), argc, argv);
     const bool help = all.takeFlag("--help") || all.takeFlag("-h");
@@ -183,6 +193,9 @@ int dispatch(int& argc, char** argv)
         return help ? 0 : 2;
     }
     const CommandEntry& command = findCommand(*name);
+    if (command.endsCleanlyOnQuitSignals && !help)
+        QuitSignals::catchSignals();
+    startUp.reset();
     if (help) {
         printCommandHelp(command);
         return 0;
@@ -206,8 +219,11 @@ int checkStandardOutput(int status)
 
 int main(int argc, char** argv)
 {
+    // Before anything else: a signal sent a moment after the start must not end a run, whose
+    // status on it is 0, by the signal's own default action.
+    std::optional<EndingSignalsHeld> startUp(std::in_place);
     try {
-        return checkStandardOutput(dispatch(argc, argv));
+        return checkStandardOutput(dispatch(argc, argv, startUp));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "saverhost: %s\n", error.what());
         return 2;
@@ -216,6 +232,12 @@ int main(int argc, char** argv)
         return 1;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "saverhost: out of memory\n");
+        return 1;
+    } catch (const std::system_error& error) {
+        // A thread that cannot start (no room for its stack) says "Resource temporarily unavailable".
+        const bool noMemory
+            = error.code() == std::errc::resource_unavailable_try_again || error.code() == std::errc::not_enough_memory;
+        std::fprintf(stderr, "saverhost: %s\n", noMemory ? "out of memory" : error.what());
         return 1;
     }
 }

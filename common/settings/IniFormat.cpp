@@ -1,12 +1,8 @@
 #include <saverkit/host/IniFormat.h>
 
-#include <QSettings>
-#include <QStringList>
+#include "settings/QSettingsReader.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
+#include <QString>
 
 namespace saverkit {
 
@@ -39,39 +35,6 @@ bool everyLineIsSettings(const std::string& bytes)
         start = end + 1;
     }
     return true;
-}
-
-std::string textOf(const QVariant& value)
-{
-    // An unquoted value with commas reads back as a list; its text is the line as written.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(',').toStdString();
-    return value.toString().toStdString();
-}
-
-// QSettings reads only named files. It keeps what it read of a path and reuses it while the
-// file's size and time look the same, so every parse gets a file time of its own.
-std::optional<std::map<std::string, std::string>> parseWithQSettings(const std::string& bytes)
-{
-    static long parses = 0;
-    const int fd = memfd_create("settings", MFD_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    const timespec times[2] = {{0, UTIME_OMIT}, {++parses, 0}};
-    std::optional<std::map<std::string, std::string>> values;
-    const std::string name = "/proc/self/fd/" + std::to_string(fd);
-    // Without /proc QSettings would read nothing, and a save would drop every key of the file.
-    if (write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && futimens(fd, times) == 0
-        && access(name.c_str(), R_OK) == 0) {
-        const QSettings settings(QString::fromStdString(name), QSettings::IniFormat);
-        if (settings.status() == QSettings::NoError) {
-            values.emplace();
-            for (const QString& key : settings.allKeys())
-                (*values)[key.toStdString()] = textOf(settings.value(key));
-        }
-    }
-    close(fd);
-    return values;
 }
 
 bool isPlainKeyCharacter(char16_t c)
@@ -151,14 +114,19 @@ std::string escapedValue(const std::string& value)
 
 }  // namespace
 
-std::optional<std::map<std::string, std::string>> parse(const std::string& bytes)
+std::optional<File> parse(const std::string& text)
 {
+    // A byte-order mark some editors put first is no part of the settings.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string bytes = text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text;
     if (!isUtf8Text(bytes) || !everyLineIsSettings(bytes))
         return std::nullopt;
-    return parseWithQSettings(bytes);
+    return readWithQSettings(bytes);
 }
 
-std::string compose(const std::map<std::string, std::string>& values)
+namespace {
+std::string composed(const std::map<std::string, std::string>& values,
+                     const std::map<std::string, std::string>& written)
 {
     // Section "" is [General]; it comes first, the others in the order of their names.
     std::map<std::string, std::string> sections;
@@ -166,7 +134,9 @@ std::string compose(const std::map<std::string, std::string>& values)
         const std::size_t slash = key.find('/');
         const std::string section = slash == std::string::npos ? "" : key.substr(0, slash);
         const std::string name = slash == std::string::npos ? key : key.substr(slash + 1);
-        sections[section] += escapedKey(name) + "=" + escapedValue(value) + "\n";
+        const auto kept = written.find(key);
+        sections[section]
+            += escapedKey(name) + "=" + (kept != written.end() ? kept->second : escapedValue(value)) + "\n";
     }
     std::string text;
     for (const auto& [section, lines] : sections) {
@@ -176,6 +146,18 @@ std::string compose(const std::map<std::string, std::string>& values)
         text += (text.empty() ? "[" : "\n[") + header + "]\n" + lines;
     }
     return text;
+}
+}  // namespace
+
+std::string compose(const std::map<std::string, std::string>& values, const std::map<std::string, std::string>& written)
+{
+    if (written.empty())
+        return composed(values, {});
+    // Kept only when the file reads as the values with them: a text QSettings would read on
+    // into the next line, say, is written afresh instead.
+    std::string text = composed(values, written);
+    const std::optional<File> check = parse(text);
+    return check && check->values == values ? text : composed(values, {});
 }
 
 bool canStoreValue(const std::string& value)

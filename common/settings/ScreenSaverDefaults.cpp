@@ -27,6 +27,9 @@ namespace {
 // Settings are a few hundred bytes; a file far larger is not one of ours.
 constexpr std::size_t maxFileBytes = 4 << 20;
 
+bool saveFailuresLogged = true;
+bool savesHeld = false;
+
 std::string& configuredDirectory()
 {
     static std::string directory;
@@ -114,14 +117,14 @@ struct ScreenSaverDefaults::Impl {
 
     // Reads the settings file; nullopt (with `problem` set) when it is not a file of ours to
     // replace: not regular, too large, not settings text, or a link to nothing.
-    std::optional<std::map<std::string, std::string>> readFile(const std::string& file, std::string& problem,
-                                                               mode_t& mode, bool& unreadable) const
+    std::optional<IniFormat::File> readFile(const std::string& file, std::string& problem, mode_t& mode,
+                                            bool& unreadable) const
     {
         if (file.empty())
             return std::nullopt;
         const FileAccess::Contents contents = FileAccess::readRegularFile(file, maxFileBytes);
         if (contents.result == FileAccess::Contents::absent)
-            return std::map<std::string, std::string>();
+            return IniFormat::File();
         if (contents.result == FileAccess::Contents::failed) {
             unreadable = true;
             problem = contents.problem();
@@ -136,17 +139,18 @@ struct ScreenSaverDefaults::Impl {
             return std::nullopt;
         }
         mode = contents.mode;
-        std::optional<std::map<std::string, std::string>> parsed = IniFormat::parse(contents.bytes);
+        std::optional<IniFormat::File> parsed = IniFormat::parse(contents.bytes);
         if (!parsed)
             problem = "is not a valid settings file";
         return parsed;
     }
 
-    // Says once that a file that is not ours stays as it is, and why saves fail meanwhile.
-    void refuse(const std::string& problem)
+    // Says once (unless told not to) that a file that is not ours stays as it is, and why saves
+    // fail meanwhile.
+    void refuse(const std::string& problem, bool log = true)
     {
         saveError = "it " + problem + "; fix or remove it";
-        if (refusalLogged)
+        if (refusalLogged || !log)
             return;
         refusalLogged = true;
         logMessage("settings file %s %s; using defaults, and saving nothing until it is fixed or removed", path.c_str(),
@@ -162,9 +166,8 @@ struct ScreenSaverDefaults::Impl {
         std::string problem;
         mode_t mode = 0;
         bool unreadable = false;
-        if (std::optional<std::map<std::string, std::string>> read
-            = readFile(target(problem), problem, mode, unreadable))
-            values = std::move(*read);
+        if (std::optional<IniFormat::File> read = readFile(target(problem), problem, mode, unreadable))
+            values = std::move(read->values);
         else if (unreadable)
             logMessage("cannot read settings file %s (%s); using defaults", path.c_str(), problem.c_str());
         else
@@ -174,7 +177,8 @@ struct ScreenSaverDefaults::Impl {
     bool fail(const std::string& cause)
     {
         saveError = cause;
-        logMessage("cannot save settings to %s (%s); the previous file is unchanged", path.c_str(), cause.c_str());
+        if (saveFailuresLogged)
+            logMessage("cannot save settings to %s (%s); the previous file is unchanged", path.c_str(), cause.c_str());
         return false;
     }
 
@@ -188,7 +192,9 @@ struct ScreenSaverDefaults::Impl {
     {
         saveError.clear();
         if (path.empty()) {
-            logMessage("settings of module \"%s\" cannot be stored: the name is not a file name", moduleName.c_str());
+            if (saveFailuresLogged)
+                logMessage("settings of module \"%s\" cannot be stored: the name is not a file name",
+                           moduleName.c_str());
             saveError = "the module name is not a file name";
             return false;
         }
@@ -197,7 +203,7 @@ struct ScreenSaverDefaults::Impl {
         std::string problem;
         const std::string file = target(problem);
         if (file.empty()) {
-            refuse(problem);
+            refuse(problem, saveFailuresLogged);
             return false;
         }
         if (std::string error = FileAccess::makeFolders(PathString::deletingLastPathComponent(file)); !error.empty())
@@ -209,33 +215,49 @@ struct ScreenSaverDefaults::Impl {
             return fail(lock.error());
         mode_t mode = 0;
         bool unreadable = false;
-        std::optional<std::map<std::string, std::string>> merged = readFile(file, problem, mode, unreadable);
+        std::optional<IniFormat::File> merged = readFile(file, problem, mode, unreadable);
         if (!merged) {
             if (!unreadable) {
-                refuse(problem);
+                refuse(problem, saveFailuresLogged);
                 return false;
             }
-            logMessage("cannot save settings: %s cannot be read and is left as it is", path.c_str());
+            if (saveFailuresLogged)
+                logMessage("cannot save settings: %s cannot be read and is left as it is", path.c_str());
             saveError = "it cannot be read (" + problem + ")";
             return false;
         }
         if (mode != 0 && access(file.c_str(), W_OK) != 0)
             return fail(std::strerror(errno));
-        for (const auto& [key, value] : pending) {
-            if (value)
-                (*merged)[key] = *value;
-            else
-                merged->erase(key);
-        }
-        const std::string text = IniFormat::compose(*merged);
+        apply(*merged);
+        const std::string text = IniFormat::compose(merged->values, merged->written);
         if (text.size() > maxFileBytes)
             return fail("the settings would be larger than 4 MiB");
         if (std::string error = FileAccess::replaceFile(file, text, mode); !error.empty())
             return fail(error);
         pending.clear();
-        values = std::move(*merged);
+        values = std::move(merged->values);
         refusalLogged = false;
         return true;
+    }
+
+    // Our changes over the file as it is now. A first run (the changes set the version stamp)
+    // that finds the file stamped so already, by another process's first run since we read it,
+    // adds only the keys still absent: the values saved in between stay.
+    void apply(IniFormat::File& file) const
+    {
+        const auto stamp = pending.find("version");
+        const auto stored = file.values.find("version");
+        const bool stampedMeanwhile = stamp != pending.end() && stamp->second && stored != file.values.end()
+            && stored->second == *stamp->second;
+        for (const auto& [key, value] : pending) {
+            if (stampedMeanwhile && file.values.count(key))
+                continue;
+            file.written.erase(key);
+            if (value)
+                file.values[key] = *value;
+            else
+                file.values.erase(key);
+        }
     }
 };
 
@@ -354,7 +376,7 @@ void ScreenSaverDefaults::removeObject(const std::string& key)
 
 bool ScreenSaverDefaults::synchronize()
 {
-    if (SettingsProbe::holdsSaves(this))
+    if (savesHeld || SettingsProbe::holdsSaves(this))
         return true;
     if (impl_->pending.empty()) {
         impl_->saveError.clear();
@@ -411,6 +433,16 @@ std::string ScreenSaverDefaults::filePath() const
 void HostServices::setConfigDirectory(const std::string& directory)
 {
     configuredDirectory() = directory;
+}
+
+void HostServices::setSaveFailuresLogged(bool logged)
+{
+    saveFailuresLogged = logged;
+}
+
+void HostServices::setSavesHeld(bool held)
+{
+    savesHeld = held;
 }
 
 std::string HostServices::configDirectory()

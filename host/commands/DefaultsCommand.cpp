@@ -9,6 +9,7 @@
 #include "daemon/HostSettings.h"
 #include "daemon/LockSettingsCheck.h"
 #include <saverkit/ScreenSaverDefaults.h>
+#include <saverkit/host/HostServices.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -187,31 +188,30 @@ void writeHostSetting(const Target& target, const std::string& key, const std::o
     synchronizeOrFail(target.store);
 }
 
-// Writes a module's key. The store first gets what the module's first run writes, so that
-// the value is kept by it; a refusal then leaves nothing behind that was not there before.
+// Writes a module's key. The module reads the value as given, so that its bounds show in what
+// it takes; nothing is saved before the value passes. On a store its first run has not stamped
+// yet, the first run's defaults are saved on their own before the value: that save adds only
+// the keys still absent, so a value another process saved meanwhile stays, and ours follows.
 void writeModuleSetting(const Target& target, const std::string& key, const std::optional<std::string>& flag,
                         const std::string& text)
 {
     ScreenSaverDefaults& store = target.store;
-    std::error_code error;
-    const bool existed = std::filesystem::exists(store.filePath(), error);
-    try {
-        fillStoreAsFirstRun(*target.bundle, store);
-        // The module reads the value as given, so that its bounds show in what it takes.
-        store.setObject(text, key);
-        const Readings keys = knownKeys(target, key);
-        const std::optional<SettingType> type = keys.empty() ? std::nullopt : std::optional(keys.at(key).type);
-        const std::string stored = checkedSettingValue(target.keyName(key), type, flag, text);
-        store.setObject(stored, key);
+    const bool firstRun = store.stringForKey("version") != target.bundle->version;
+    fillStoreAsFirstRun(*target.bundle, store);
+    const std::optional<std::string> before = store.hasKey(key) ? std::optional(store.stringForKey(key)) : std::nullopt;
+    store.setObject(text, key);
+    const Readings keys = knownKeys(target, key);
+    const std::optional<SettingType> type = keys.empty() ? std::nullopt : std::optional(keys.at(key).type);
+    const std::string stored = checkedSettingValue(target.keyName(key), type, flag, text);
+    if (firstRun && before) {
+        store.setObject(*before, key);
         synchronizeOrFail(store);
-        if (type && keys.at(key).used != stored)
-            std::fprintf(stderr, "saverhost: stored; %s reads %s %s as %s\n", target.name().c_str(),
-                         inQuotes(key).c_str(), stored.c_str(), forOutput(keys.at(key).used, stderr).c_str());
-    } catch (const UsageError&) {
-        if (!existed)
-            std::filesystem::remove(store.filePath(), error);
-        throw;
     }
+    store.setObject(stored, key);
+    synchronizeOrFail(store);
+    if (type && keys.at(key).used != stored)
+        std::fprintf(stderr, "saverhost: stored; %s reads %s %s as %s\n", target.name().c_str(), inQuotes(key).c_str(),
+                     stored.c_str(), forOutput(keys.at(key).used, stderr).c_str());
 }
 
 int deleteDefaults(const Target& target, const std::optional<std::string>& key, bool force)
@@ -249,6 +249,8 @@ int defaultsCommand(Arguments& args)
     std::optional<std::string> key = args.takeOptionalPositional();
     if (key && key->empty())
         throw UsageError("a key cannot be empty");
+    // A save that fails is this command's one error line; the store does not log it as well.
+    HostServices::setSaveFailuresLogged(false);
 
     if (action == "write") {
         if (!key)

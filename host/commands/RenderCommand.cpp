@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "FrameDriver.h"
 #include "HostError.h"
+#include "MemoryLimit.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
@@ -106,6 +107,13 @@ int renderCommand(Arguments& args)
         video.emplace(*options.video, options.size.width, options.size.height, options.fps);
 
     RasteriserThreads::boundForMemory(options.size.width, options.size.height, options.fps);
+    MemoryLimit::useLeanSetUp();
+    HostServices::setContextFactory(
+        [&options](OpenGLView&, const OpenGLPixelFormat&) -> std::unique_ptr<OpenGLContext> {
+            if (!MemoryLimit::hasRoomForOpenGL(options.size.width, options.size.height))
+                throw std::bad_alloc();
+            return nullptr;  // the kit's own headless context
+        });
     seedRandomGenerator(options.seed);
     HostServices::useVirtualClock(options.fps);
     HostServices::setClockFrame(0);

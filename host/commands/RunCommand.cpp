@@ -64,7 +64,6 @@ int runCommand(Arguments& args)
     const std::string module = takeModuleWord(args);
     args.expectEnd();
 
-    QuitSignals::catchSignals();
     LoadedBundle bundle(findBundle(module));
     if (options.placement == Placement::ForeignWindow)
         return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);

@@ -64,8 +64,6 @@ int settingsCommand(Arguments& args)
             = std::find_if(modules.begin(), modules.end(), [&](const BundleInfo& b) { return b.path == wanted.path; });
         selected = int(found - modules.begin());
     }
-    // From here on: the window shows before its first preview is made, which can take a while.
-    QuitSignals::catchSignals();
     DisplayCheck display;
 
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);

@@ -166,15 +166,17 @@ struct X11Presenter::Impl {
         }
         segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
         segment.readOnly = True;
+        // Marked for removal at once, so that the kernel frees it with its last user, even when
+        // this process is killed before the server has it. Linux lets the server attach a
+        // segment so marked while this process holds it.
+        shmctl(segment.shmid, IPC_RMID, nullptr);
         if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
-            shmctl(segment.shmid, IPC_RMID, nullptr);
             XDestroyImage(image);
             return false;
         }
         sawError = false;
         const bool attached = XShmAttach(display, &segment);
-        XSync(display, False);                     // once per size: whether the server took the segment
-        shmctl(segment.shmid, IPC_RMID, nullptr);  // gone once both sides detach
+        XSync(display, False);  // once per size: whether the server took the segment
         if (!attached || sawError) {
             shmdt(segment.shmaddr);
             XDestroyImage(image);

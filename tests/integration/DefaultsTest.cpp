@@ -227,6 +227,17 @@ TEST_F(FirstRunDefaults, ReadOfAFreshStoreShowsTheModulesDefaults)
     EXPECT_TRUE(config.entries().empty());
 }
 
+// The first run's save fails as the value's does: the command says so once, in its own line.
+TEST_F(FirstRunDefaults, AConfigFolderThatCannotBeWrittenIsOneLine)
+{
+    const std::string script = "cd " + shellQuoted(config.str())
+        + " && mkdir ro && mount -t tmpfs -o ro tmpfs ro || exit 10\n"
+          "\"$1\" defaults write crawlgrid antSize -int 7 --config-dir ro; echo $?";
+    const ProcessResult result = host.runScript("exec unshare --mount sh -c " + shellQuoted(script) + " sh \"$1\"");
+    EXPECT_EQ(result.out, "1\n");
+    EXPECT_EQ(result.err, "saverhost: could not write ro/crawlgrid.ini: Read-only file system\n");
+}
+
 TEST_F(Defaults, DeleteRemovesAKeyOrTheWholeStore)
 {
     ASSERT_EQ(defaults({"write", "fixture", "a", "1"}).status, 0);

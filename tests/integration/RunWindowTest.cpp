@@ -464,6 +464,46 @@ constexpr int sanitizerDescriptors = 0;
 #endif
 
 // A screen locker stops its saver with a signal, whatever the saver waits for.
+// The System V shared-memory segments that `pid` made and that are still there.
+int segmentsMadeBy(pid_t pid)
+{
+    std::ifstream table("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(table, line);  // the column names
+    int count = 0;
+    for (long key, id, perms, size, creator; table >> key >> id >> perms >> size >> creator;) {
+        count += creator == pid;
+        std::getline(table, line);
+    }
+    return count;
+}
+
+// Each size of the window takes a shared segment of its own; a run killed while it changes them
+// leaves none behind: the kernel frees each one with its last user.
+TEST_F(RunOnDisplay, ARunKilledDuringResizesLeavesNoSharedMemory)
+{
+    for (int round = 0; round < 5; ++round) {
+        HostProcess host;
+        host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+        std::string id;
+        ASSERT_TRUE(eventually([&] {
+            id = runShell("xdotool search --name 'saverhost: fixture'").out;
+            return !id.empty();
+        })) << "no window appeared";
+        const Window window = std::stoul(id);
+        ASSERT_TRUE(eventually([&] { return segmentsMadeBy(host.pid()) > 0; })) << "no shared memory in use";
+        for (int i = 0; i < 40; ++i) {
+            XResizeWindow(display, window, unsigned(200 + 7 * i), unsigned(150 + 5 * (i % 9)));
+            XSync(display, False);
+            std::this_thread::sleep_for(std::chrono::milliseconds(round));
+        }
+        const pid_t pid = host.pid();
+        host.signal(SIGKILL);
+        host.finish(5000);
+        EXPECT_TRUE(eventually([&] { return segmentsMadeBy(pid) == 0; })) << "round " << round;
+    }
+}
+
 TEST_F(RunOnDisplay, QuitSignalsEndTheRunWithinASecond)
 {
     struct Case {

@@ -13,6 +13,13 @@ namespace {
 
 using Values = std::map<std::string, std::string>;
 
+// The values of a file, or nullopt when it is not one.
+std::optional<Values> valuesOf(const std::string& bytes)
+{
+    const std::optional<IniFormat::File> file = IniFormat::parse(bytes);
+    return file ? std::optional<Values>(file->values) : std::nullopt;
+}
+
 std::string writtenByQSettings(const Values& values)
 {
     TempDir dir;
@@ -51,10 +58,34 @@ TEST(IniFormat, ReadsBackEveryStorableKeyAndValue)
         EXPECT_TRUE(IniFormat::canStoreKey(key)) << key;
         EXPECT_TRUE(IniFormat::canStoreValue(value)) << value;
     }
-    EXPECT_EQ(IniFormat::parse(IniFormat::compose(tricky)), tricky);
+    EXPECT_EQ(valuesOf(IniFormat::compose(tricky)), tricky);
     // Parsed twice in a row, text of the same length still reads as itself.
-    EXPECT_EQ(IniFormat::parse("[General]\na=1\n"), (Values{{"a", "1"}}));
-    EXPECT_EQ(IniFormat::parse("[General]\na=2\n"), (Values{{"a", "2"}}));
+    EXPECT_EQ(valuesOf("[General]\na=1\n"), (Values{{"a", "1"}}));
+    EXPECT_EQ(valuesOf("[General]\na=2\n"), (Values{{"a", "2"}}));
+}
+
+// The toolkit's typed forms are kept as written, never decoded: @Variant and @DateTime would be
+// read with QDataStream, which allocates whatever length their bytes claim. An '@' that an
+// escape stands for starts a typed form too.
+TEST(IniFormat, TypedFormsReadAsTheirTextAndAreNeverDecoded)
+{
+    const std::string bomb = "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage\\xff\\xff\\xff\\xf0)";
+    const std::optional<IniFormat::File> file
+        = IniFormat::parse("[General]\npoint=@Point(1 2)\nescaped=\"\\x40Size(3 4)\"\n"
+                           "bomb="
+                           + bomb + "\ndoubled=@@x\ninside=x\\100y\nlist=a, @Rect(1 2 3 4)\n");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->values,
+              (Values{{"bomb", bomb},
+                      {"doubled", "@x"},
+                      {"escaped", "\"\\x40Size(3 4)\""},
+                      {"inside", "x@y"},
+                      {"list", "a, @Rect(1 2 3 4)"},
+                      {"point", "@Point(1 2)"}}));
+    EXPECT_EQ(
+        IniFormat::compose(file->values, file->written),
+        "[General]\nbomb=" + bomb
+            + "\ndoubled=@@x\nescaped=\"\\x40Size(3 4)\"\ninside=x\\100y\nlist=a, @Rect(1 2 3 4)\npoint=@Point(1 2)\n");
 }
 
 TEST(IniFormat, RefusesWhatWouldNotReadBack)
@@ -68,10 +99,10 @@ TEST(IniFormat, RefusesWhatWouldNotReadBack)
 
 TEST(IniFormat, OnlySectionsKeyValuesAndCommentsAreSettings)
 {
-    EXPECT_EQ(IniFormat::parse("; note\n# note\n\n  [General]  \r\nk = v\r\n"), (Values{{"k", "v"}}));
+    EXPECT_EQ(valuesOf("; note\n# note\n\n  [General]  \r\nk = v\r\n"), (Values{{"k", "v"}}));
     for (const std::string& bytes :
          std::vector<std::string>{"[General]\njust words\n", "[General\nk=v\n", "k=\xff\n", std::string("k=\0\n", 4)})
-        EXPECT_EQ(IniFormat::parse(bytes), std::nullopt) << bytes;
+        EXPECT_EQ(valuesOf(bytes), std::nullopt) << bytes;
 }
 
 }  // namespace

@@ -4,8 +4,16 @@
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
+#include <QDateTime>
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -155,7 +163,7 @@ TEST_F(Defaults, HandEditedNumbersNeverBreakTheReads)
     EXPECT_EQ(d->integerForKey("word"), 0);
     EXPECT_EQ(d->floatForKey("word"), 0.0f);
     EXPECT_TRUE(d->boolForKey("yes"));
-    EXPECT_EQ(d->stringForKey("list"), "1,2");
+    EXPECT_EQ(d->stringForKey("list"), "1, 2");  // a list is its text as written
     EXPECT_TRUE(logged.empty());
 }
 
@@ -308,6 +316,69 @@ TEST_F(Defaults, SavingKeepsKeysAnotherProcessWroteMeanwhile)
     ASSERT_TRUE(d->synchronize());
     EXPECT_EQ(readFile(ini()), "[General]\nantSize=9\nfromElsewhere=1\n");
     EXPECT_EQ(d->integerForKey("fromElsewhere"), 1);
+}
+
+// The lines of a file, in order.
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// QSettings writes points, sizes, byte arrays, lists and times in forms of its own, which the
+// store reads as their text; a save of another key leaves every one of them as it was.
+TEST_F(Defaults, ValuesTheToolkitWroteInItsOwnFormsStayByteForByte)
+{
+    const QByteArray binary("\x00\x01\xff\x7f\"\\a,b=c;d\n\x1b", 14);
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    {
+        QSettings toolkit(QString::fromStdString(ini()), QSettings::IniFormat);
+        toolkit.setValue("corner", QPoint(3, -4));
+        toolkit.setValue("area", QRect(1, 2, 30, 40));
+        toolkit.setValue("extent", QSize(7, 8));
+        toolkit.setValue("blob", binary);
+        toolkit.setValue("names", QStringList{"a", "b c", "d,e"});
+        toolkit.setValue("when", when);
+        toolkit.setValue("nothing", QVariant());
+        toolkit.setValue("quoted", QString(" lead\t\"q\" \x1b; end "));
+        toolkit.setValue("Upper", "case");
+        toolkit.setValue("group/inner", QPoint(1, 1));
+        toolkit.setValue("antSize", 4);
+    }
+    const std::string before = readFile(ini());
+    auto* d = reopen();
+    EXPECT_EQ(d->stringForKey("corner"), "@Point(3 -4)");
+    EXPECT_EQ(d->stringForKey("names"), "a, b c, \"d,e\"");
+    EXPECT_EQ(d->stringForKey("quoted"), " lead\t\"q\" \x1b; end ");
+    d->setInteger(7, "antSize");
+    ASSERT_TRUE(d->synchronize());
+
+    const std::string after = readFile(ini());
+    std::vector<std::string> expected = linesOf(before);
+    std::replace(expected.begin(), expected.end(), std::string("antSize=4"), std::string("antSize=7"));
+    EXPECT_EQ(linesOf(after), expected) << "before:\n" << before << "after:\n" << after;
+    const QSettings toolkit(QString::fromStdString(ini()), QSettings::IniFormat);
+    EXPECT_EQ(toolkit.value("corner").toPoint(), QPoint(3, -4));
+    EXPECT_EQ(toolkit.value("blob").toByteArray(), binary);
+    EXPECT_EQ(toolkit.value("when").toDateTime(), when);
+    EXPECT_EQ(toolkit.value("antSize").toInt(), 7);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(Defaults, AByteOrderMarkAtTheStartIsReadPastAndDroppedOnTheNextSave)
+{
+    writeFile(ini(), "\xEF\xBB\xBF[General]\nantSize=5\n");
+    auto* d = reopen();
+    EXPECT_EQ(d->integerForKey("antSize"), 5);
+    d->setBool(true, "torus");
+    ASSERT_TRUE(d->synchronize());
+    EXPECT_EQ(readFile(ini()), "[General]\nantSize=5\ntorus=true\n");
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(Defaults, AStoreThatCannotBeWrittenLeavesThePreviousFileAndLogsOneLine)

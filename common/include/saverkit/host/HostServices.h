@@ -47,6 +47,12 @@ struct HostServices {
     // Where the settings stores live. Takes effect for stores made afterwards.
     static void setConfigDirectory(const std::string& directory);
     static std::string configDirectory();
+    // Whether a settings store logs a save that fails (it does by default). A host that reports
+    // each failed save itself, as the command line does in its one error line, turns it off.
+    static void setSaveFailuresLogged(bool logged);
+    // While held, a store's synchronize() keeps its changes in memory and succeeds: for a host
+    // that lets a module's first run fill a store and only then decides whether to save at all.
+    static void setSavesHeld(bool held);
 };
 
 }  // namespace saverkit
