@@ -122,12 +122,12 @@ void Daemon::activateFor(const char* why)
     restarts_ = 0;
     since_ = std::time(nullptr);
     activeSince_ = std::chrono::steady_clock::now();
+    shownModule_ = choice_.choose(settings_.module);
+    logMessage("saver started (%s): module %s", why, inQuotes(shownModule_).c_str());
     display_.showCover();
     display_.holdInput();
     // Asked for rather than idle: the display counts as idle too, so input ends it.
     display_.forceActive();
-    shownModule_ = choice_.choose(settings_.module);
-    logMessage("saver started (%s): module %s", why, inQuotes(shownModule_).c_str());
     startSaver();
     scheduleTimers();
     emit activeChanged(true);

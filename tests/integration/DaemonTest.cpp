@@ -35,6 +35,18 @@ std::vector<pid_t> childrenOf(pid_t pid)
     return children;
 }
 
+// The process's child that runs `program`, or 0.
+pid_t childNamed(pid_t pid, const std::string& program)
+{
+    for (pid_t child : childrenOf(pid)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == program)
+            return child;
+    }
+    return 0;
+}
+
 struct Pixels {
     int white = 0, red = 0, other = 0;  // "other": neither black, white nor red
 };
@@ -149,6 +161,43 @@ protected:
 
     static void xdotool(const std::string& words) { runShell("xdotool " + words); }
 
+    // A window manager, as on a desktop: it frames, raises and focuses the windows mapped.
+    void startWindowManager()
+    {
+        windowManager_
+            = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, currentEnvironment());
+        ASSERT_TRUE(eventually([] {
+            return runShell("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos;
+        })) << "openbox did not start";
+    }
+
+    // A window of the test's own, `colour` all over, mapped at x, y: a dialog, or a popup
+    // when it bypasses the window manager.
+    Window mapWindow(int x, int y, bool overrideRedirect, unsigned long colour)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = overrideRedirect;
+        attributes.background_pixel = colour;
+        const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, 80, 60, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    // Whether a keyboard grab of the test's own is refused, as when a locker holds the keyboard.
+    bool keyboardHeldByAnother()
+    {
+        const int result = XGrabKeyboard(display, desktop_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (result == GrabSuccess)
+            XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+        return result == AlreadyGrabbed;
+    }
+
+    std::string status() { return saverhost({"status"}).out; }
+    static bool says(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
     static ProcessResult gdbus(const std::string& method, const std::string& arguments = "")
     {
         return runShell(
@@ -164,7 +213,10 @@ protected:
 private:
     OwnXServer server_;
     OwnSessionBus bus_;
+
+protected:
     unsigned long desktop_ = 0;
+    std::unique_ptr<ChildProcess> windowManager_;
 };
 
 TEST_F(DaemonOnDisplay, SaverCoversTheScreenAfterTheIdleDelayAndMotionEndsIt)
@@ -383,28 +435,77 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
     startDaemon("idleDelay=600\nlockDelay=0\nlockCommand=\"sh -c 'exit 3'\"\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms)) << "the saver ended for a failed lock";
+    EXPECT_TRUE(eventually([&] { return says(status(), "lock failed at "); })) << status();
+    EXPECT_TRUE(throughout([&] { return saverShown(); }, 1500ms)) << "the saver ended for a failed lock";
     writeSettings("module=fixture\nidleDelay=600\nlockCommand=no-such-locker --now\n");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(gdbus("Lock").status, 0);
-    EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms));
+    const auto refused = [&] {
+        const ProcessResult lock = gdbus("Lock");
+        return lock.status != 0 && says(lock.err, "is not found");
+    };
+    EXPECT_TRUE(eventually(refused, 5s)) << gdbus("Lock").err;
+    EXPECT_TRUE(saverShown());
+    const std::string now = status();
+    EXPECT_TRUE(says(now, "lock failed at ") && says(now, ": lock command \"no-such-locker --now\" could not start"))
+        << now;
+    // The next input ends the saver as usual.
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    writeSettings("module=fixture\nidleDelay=600\nlockCommand=\n");
+    EXPECT_TRUE(eventually([&] { return says(gdbus("Lock").err, "no lock command is set"); }, 5s));
+    EXPECT_TRUE(desktopShown()) << "a lock with no command covered the screen";
     const ProcessResult result = stop(daemon);
-    EXPECT_NE(result.err.find("lock command \"sh -c 'exit 3'\" failed with exit status 3"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("lock command \"no-such-locker --now\" could not start"), std::string::npos)
+    EXPECT_TRUE(says(result.err,
+                     "lock failed: lock command \"sh -c 'exit 3'\" exited with status 3 before it held the "
+                     "keyboard; the saver covers the screen"))
         << result.err;
 }
 
-TEST_F(DaemonOnDisplay, ALockCommandThatTakesOverEndsTheSaver)
+// xsecurelock, as the README sets it up: it gives up when another client holds the keyboard,
+// and locks when none does.
+TEST_F(DaemonOnDisplay, ALockIsHandedOverOnlyToALockerThatHoldsTheKeyboard)
 {
+    startWindowManager();
     HostProcess daemon;
-    // The locker outlives the daemon; its output goes elsewhere so the daemon's ends with it.
-    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec sleep 30 >/dev/null 2>&1'\n", daemon);
-    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    // What xsecurelock starts outlives it a moment; its output goes elsewhere so the daemon's
+    // ends with the daemon.
+    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec xsecurelock >/dev/null 2>&1'\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    // An open menu, a virtual machine's viewer: a client that holds the keyboard.
+    ASSERT_EQ(XGrabKeyboard(display, desktop_, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(display, False);
+    auto lock = std::async(std::launch::async, [] { return gdbus("Lock"); });
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    EXPECT_EQ(gdbus("Lock").status, 0);
-    EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "the saver stayed over the locker";
-    stop(daemon);
+    const ProcessResult refused = lock.get();
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(says(refused.err,
+                     "the lock failed: lock command \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" exited with status"))
+        << refused.err;
+    EXPECT_TRUE(throughout([&] { return saverShown(); }, 1s)) << "the desktop showed after a failed lock";
+    EXPECT_TRUE(says(status(), "\nlock failed at ")) << status();
+
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    const ProcessResult held = gdbus("Lock");
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_TRUE(keyboardHeldByAnother()) << "the locker does not hold the keyboard";
+    EXPECT_TRUE(says(status(), "\nlocked since ")) << status();
+    EXPECT_EQ(gdbus("GetActive").out, "(true,)\n");
+    EXPECT_EQ(saverhost({"deactivate"}).status, 1) << "a bus call unlocked the screen";
+    EXPECT_TRUE(keyboardHeldByAnother());
+
+    // A locker that crashes while locked: the saver covers the screen again.
+    const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
+    ASSERT_GT(locker, 0);
+    kill(locker, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the desktop is open after the locker crashed";
+    EXPECT_TRUE(says(status(), "while locked")) << status();
+    const ProcessResult result = stop(daemon);
+    EXPECT_TRUE(says(result.err, "lock held: \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" holds the keyboard"))
+        << result.err;
+    EXPECT_TRUE(says(result.err,
+                     "lock failed: lock command \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" was killed by "
+                     "signal 9 while locked"))
+        << result.err;
 }
 
 TEST_F(DaemonOnDisplay, BlankDelayStopsTheAnimationAndHoldsBlack)
