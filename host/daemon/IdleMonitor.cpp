@@ -73,9 +73,9 @@ void IdleMonitor::apply()
 {
     Display* display = connection_.display();
     const int now = serverTimeout(display);
-    // Another program's timeout that equals the daemon's wish, or the daemon's own timeout put
-    // back, makes the timeout the daemon's again.
-    if (now != written_ && now != wanted_) {
+    // Only the daemon's own timeout put back makes the timeout the daemon's again: another
+    // program's that happens to equal the daemon's wish is still that program's.
+    if (now != written_) {
         if (foreign_ != now)
             logMessage("%s; the daemon follows it", describeTimeout(now).c_str());
         foreign_ = now;

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,6 +155,13 @@ protected:
         return p.white == 0 && p.red == 16;
     }
     bool desktopShown() { return screen().white == width * height; }
+    // Under a window manager, whose frames are neither white nor black: no saver, and the
+    // desktop shows.
+    bool saverGone()
+    {
+        const Pixels p = screen();
+        return p.red == 0 && p.white > 0;
+    }
     bool allBlack()
     {
         const Pixels p = screen();
@@ -506,6 +515,137 @@ TEST_F(DaemonOnDisplay, ALockIsHandedOverOnlyToALockerThatHoldsTheKeyboard)
                      "lock failed: lock command \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" was killed by "
                      "signal 9 while locked"))
         << result.err;
+}
+
+TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
+{
+    startWindowManager();
+    // A terminal or a chat window in focus, as xev would show its keys.
+    XSelectInput(display, desktop_, KeyPressMask);
+    XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const auto keyPressed = [&] {
+        XSync(display, False);
+        XEvent event;
+        bool seen = false;
+        while (XCheckTypedWindowEvent(display, desktop_, KeyPress, &event))
+            seen = true;
+        return seen;
+    };
+    xdotool("key a");
+    ASSERT_TRUE(eventually(keyPressed, 3s)) << "the focused window does not get keys to begin with";
+
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    xdotool("key Return");
+    EXPECT_TRUE(eventually([&] { return saverGone(); }));
+    EXPECT_FALSE(keyPressed()) << "the key that ended the saver reached the focused window";
+    const ProcessResult result = stop(daemon);
+    EXPECT_TRUE(says(result.err, "saver started (asked for): module \"fixture\"")) << result.err;
+    EXPECT_TRUE(says(result.err, "saver ended: input")) << result.err;
+}
+
+TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
+{
+    startWindowManager();
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const unsigned long white = WhitePixel(display, DefaultScreen(display));
+    // A dialog that the window manager maps, raises and focuses, then activates once more.
+    // Each window shows for the moment the daemon takes to learn of it, then never again.
+    const auto staysOnTop = [&] {
+        return eventually([&] { return saverShown(); }, 3s) && throughout([&] { return saverShown(); }, 1500ms);
+    };
+    // A dialog that the window manager maps, raises and focuses, then activates once more.
+    const Window dialog = mapWindow(20, 20, false, white);
+    xdotool("windowactivate --sync " + std::to_string(dialog));
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    // A notification's popup, past the window manager.
+    mapWindow(200, 150, true, white);
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    xdotool("windowraise " + std::to_string(desktop_));
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    stop(daemon);
+}
+
+TEST_F(DaemonOnDisplay, ADaemonKilledDuringTheSaverAndStartedAgainActivatesAtOnce)
+{
+    HostProcess first;
+    startDaemon("idleDelay=600\n", first);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    first.signal(SIGKILL);
+    first.finish(5000);
+    HostProcess second;
+    startDaemon("idleDelay=600\n", second);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the restarted daemon waits while the user is away";
+    EXPECT_EQ(status().substr(0, 7), "active ") << status();
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    const ProcessResult result = stop(second);
+    EXPECT_TRUE(says(result.err, "saver started (the display was idle already)")) << result.err;
+}
+
+TEST_F(DaemonOnDisplay, ATimeoutThatAnotherProgramSetIsFollowedUntilItIsTheDaemonsAgain)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=2\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    const auto serverTimeout = [&] {
+        int timeout = -1, interval = 0, blanking = 0, exposures = 0;
+        XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+        return timeout;
+    };
+    EXPECT_EQ(serverTimeout(), 2);
+    ASSERT_EQ(runShell("xset s off").status, 0);
+    {
+        ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient, "1"}, currentEnvironment());
+        ASSERT_TRUE(eventually([&] { return says(status(), "inhibited by movie-player"); }));
+        client.signal(SIGKILL);
+        client.finish(3000);
+    }
+    ASSERT_TRUE(eventually([&] { return !says(status(), "inhibited by"); }));
+    xdotool("mousemove 30 30");
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, 4s)) << "the saver came through `xset s off`";
+    EXPECT_EQ(serverTimeout(), 0);
+    EXPECT_TRUE(says(status(), "\nthe X server's saver is switched off by another program\n")) << status();
+
+    // The daemon's own timeout, put back, is the daemon's again.
+    ASSERT_EQ(runShell("xset s 2").status, 0);
+    EXPECT_TRUE(eventually([&] { return !says(status(), "another program"); })) << status();
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    stop(daemon);
+}
+
+// The README's wrapper for xsecurelock: the saver runs inside the locker.
+TEST_F(DaemonOnDisplay, InsideTheDaemonsLockerTheSaverGoesOnPastTheIdleDelay)
+{
+    startWindowManager();
+    const std::string wrapper = config.file("saverhost-fixture");
+    writeFile(wrapper,
+              "#!/bin/sh\nexec " + shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted(config.str())
+                  + " run fixture --window-id \"$XSCREENSAVER_WINDOW\" >/dev/null 2>&1\n");
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    HostProcess daemon;
+    startDaemon("idleDelay=1\nlockCommand=sh -c 'exec env XSECURELOCK_SAVER=" + wrapper
+                    + " xsecurelock >/dev/null 2>&1'\n",
+                daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    ASSERT_EQ(gdbus("Lock").status, 0);
+    EXPECT_TRUE(keyboardHeldByAnother());
+    ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw inside the locker";
+    EXPECT_TRUE(throughout([&] { return screen().red > 0 && screen().white == 0; }, 3s))
+        << "the locker blanked its saver, or the daemon came over it: red " << screen().red;
+    EXPECT_EQ(childNamed(daemon.pid(), "saverhost"), 0) << "a second saver runs over the locker";
+    const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
+    ASSERT_GT(locker, 0);
+    kill(locker, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    stop(daemon);
 }
 
 TEST_F(DaemonOnDisplay, BlankDelayStopsTheAnimationAndHoldsBlack)
