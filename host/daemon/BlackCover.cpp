@@ -178,11 +178,8 @@ void BlackCover::hide()
 
 void BlackCover::raise()
 {
-    if (!shown_)
-        return;
-    for (Window window : windows_)
-        XRaiseWindow(connection_.display(), window);
-    XFlush(connection_.display());
+    if (shown_)
+        restack();
 }
 
 void BlackCover::keepOnTop()
@@ -196,8 +193,13 @@ void BlackCover::keepOnTop()
     const std::vector<unsigned long> stack(children, children + count);  // bottom to top
     if (children)
         XFree(children);
-    if (!othersAbove(stack))
-        return;
+    if (othersAbove(stack))
+        restack();
+}
+
+void BlackCover::restack()
+{
+    Display* display = connection_.display();
     // Top first: each view lies over its own monitor's black, and the black over the rest.
     std::vector<Window> order(views_.begin(), views_.end());
     order.insert(order.end(), windows_.begin(), windows_.end());

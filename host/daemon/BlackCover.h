@@ -24,7 +24,7 @@ public:
     void show();
     void hide();
     bool shown() const { return shown_; }
-    // Puts the windows back on top (a saver child's windows went away).
+    // Puts the windows back on top, below the saver child's views.
     void raise();
     // Windows that process `pid` maps go above the black: the saver child's views.
     void letThrough(pid_t pid);
@@ -41,6 +41,7 @@ private:
     // The saver's views, then the black windows, on top of every other window; nothing
     // happens when they are there already, so the restacking's own events end here.
     void keepOnTop();
+    void restack();
     bool othersAbove(const std::vector<unsigned long>& stack) const;
     bool belongsTo(unsigned long window, pid_t pid) const;
 

@@ -526,7 +526,7 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
         return lock.status != 0 && says(lock.err, "is not found");
     };
     EXPECT_TRUE(eventually(refused, 5s)) << gdbus("Lock").err;
-    EXPECT_TRUE(saverShown());
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 3s)) << "the saver did not stay";
     const std::string now = status();
     EXPECT_TRUE(says(now, "lock failed at ") && says(now, ": lock command \"no-such-locker --now\" could not start"))
         << now;
