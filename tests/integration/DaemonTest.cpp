@@ -596,8 +596,6 @@ TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
     startWindowManager();
     // A terminal or a chat window in focus, as xev would show its keys.
     XSelectInput(display, desktop_, KeyPressMask);
-    XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
-    XSync(display, False);
     const auto keyPressed = [&] {
         XSync(display, False);
         XEvent event;
@@ -606,8 +604,13 @@ TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
             seen = true;
         return seen;
     };
-    xdotool("key a");
-    ASSERT_TRUE(eventually(keyPressed, 3s)) << "the focused window does not get keys to begin with";
+    // The window manager, starting, may take the focus once more.
+    ASSERT_TRUE(eventually([&] {
+        XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
+        XSync(display, False);
+        xdotool("key a");
+        return keyPressed();
+    })) << "the focused window does not get keys to begin with";
 
     HostProcess daemon;
     startDaemon("idleDelay=600\n", daemon);
@@ -784,7 +787,10 @@ TEST_F(DaemonOnDisplay, LocksThatFailAndInhibitsOverAndOverLeaveNoDescriptorOrMe
         ChildProcess client({"/usr/bin/python3", "-c", pipeliningClient, "cycle", "1000"}, currentEnvironment());
         ASSERT_EQ(client.finish(120000).status, 0);
         EXPECT_LE(openDescriptors(daemon.pid()), descriptors + 2) << command;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer keeps freed memory aside for a while: its RSS tells nothing.
         EXPECT_LT(statusValue(daemon.pid(), "VmRSS:"), rss + 4096) << command << ": kB after 10 calls " << rss;
+#endif
         EXPECT_TRUE(saverShown()) << "the saver did not stay for a failed lock";
         daemon.signal(SIGTERM);
         EXPECT_EQ(daemon.finish(5000).status, 0);
