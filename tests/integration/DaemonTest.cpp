@@ -709,13 +709,17 @@ TEST_F(DaemonOnDisplay, InsideTheDaemonsLockerTheSaverGoesOnPastTheIdleDelay)
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
     HostProcess daemon;
     startDaemon("idleDelay=1\nlockCommand=sh -c 'exec env XSECURELOCK_SAVER=" + wrapper
-                    + " xsecurelock >/dev/null 2>&1'\n",
+                    + " XSECURELOCK_AUTH_TIMEOUT=1 xsecurelock >/dev/null 2>&1'\n",
                 daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
     ASSERT_EQ(gdbus("Lock").status, 0);
     EXPECT_TRUE(keyboardHeldByAnother());
     ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw inside the locker";
-    EXPECT_TRUE(throughout([&] { return screen().red > 0 && screen().white == 0; }, 3s))
+    // The user comes back and goes again without unlocking: the locker's prompt shows for a
+    // second, and the server would count idleness anew from the movement.
+    xdotool("mousemove 60 60");
+    ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw after the prompt";
+    EXPECT_TRUE(throughout([&] { return screen().red > 0; }, 3s))
         << "the locker blanked its saver, or the daemon came over it: red " << screen().red;
     EXPECT_EQ(childNamed(daemon.pid(), "saverhost"), 0) << "a second saver runs over the locker";
     const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
