@@ -775,7 +775,7 @@ TEST_F(DaemonOnDisplay, LocksThatFailAndInhibitsOverAndOverLeaveNoDescriptorOrMe
     const std::string text = config.file("not-a-program");
     writeFile(text, "vm\n");
     ASSERT_EQ(chmod(text.c_str(), 0755), 0);
-    for (const std::string command : {std::string("no-such-locker --now"), text, std::string("sh -c 'exit 1'")}) {
+    for (const std::string& command : {std::string("no-such-locker --now"), text, std::string("sh -c 'exit 1'")}) {
         // Two lines for each failed lock: to a file, not a pipe that no one reads meanwhile.
         writeSettings("module=fixture\nidleDelay=600\nlockCommand=" + command + "\n");
         std::vector<std::string> environment = currentEnvironment();
@@ -787,7 +787,7 @@ TEST_F(DaemonOnDisplay, LocksThatFailAndInhibitsOverAndOverLeaveNoDescriptorOrMe
         ChildProcess warmUp({"/usr/bin/python3", "-c", pipeliningClient, "cycle", "10"}, currentEnvironment());
         ASSERT_EQ(warmUp.finish(60000).status, 0);
         const long descriptors = openDescriptors(daemon.pid());
-        const long rss = statusValue(daemon.pid(), "VmRSS:");
+        [[maybe_unused]] const long rss = statusValue(daemon.pid(), "VmRSS:");
         ChildProcess client({"/usr/bin/python3", "-c", pipeliningClient, "cycle", "1000"}, currentEnvironment());
         ASSERT_EQ(client.finish(120000).status, 0);
         EXPECT_LE(openDescriptors(daemon.pid()), descriptors + 2) << command;
