@@ -543,6 +543,27 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
         << result.err;
 }
 
+// A locker that runs but never takes the keyboard (a hang, a mistake) has not locked.
+TEST_F(DaemonOnDisplay, ALockerThatNeverTakesTheKeyboardIsAFailedLockAndIsEnded)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec sleep 30 >/dev/null 2>&1'\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    auto lock = std::async(std::launch::async, [] { return gdbus("Lock"); });
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    EXPECT_TRUE(eventually([&] { return says(status(), "\nlocking: waiting for "); })) << status();
+    const pid_t locker = childNamed(daemon.pid(), "sleep");
+    EXPECT_GT(locker, 0);
+    const ProcessResult refused = lock.get();
+    EXPECT_TRUE(says(refused.err, "did not take the keyboard within 10 s")) << refused.err;
+    EXPECT_TRUE(saverShown());
+    EXPECT_TRUE(eventually([&] { return kill(locker, 0) != 0 || childNamed(daemon.pid(), "sleep") == 0; }))
+        << "the locker that did not lock still runs";
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    stop(daemon);
+}
+
 // xsecurelock, as the README sets it up: it gives up when another client holds the keyboard,
 // and locks when none does.
 TEST_F(DaemonOnDisplay, ALockIsHandedOverOnlyToALockerThatHoldsTheKeyboard)
