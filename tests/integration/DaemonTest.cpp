@@ -543,19 +543,52 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
         << result.err;
 }
 
-// A locker that runs but never takes the keyboard (a hang, a mistake) has not locked.
+// A bus client that sends Lock() as many times as its argument says, all at once, and prints
+// how the answers went: "ok=N" and "ERROR.NAME=N", sorted.
+const char* const lockFlood = R"(
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+loop = GLib.MainLoop()
+answers, left = {}, [int(sys.argv[1])]
+def answered(connection, result, data):
+    reply = connection.send_message_with_reply_finish(result)
+    name = reply.get_error_name() if reply.get_message_type() == Gio.DBusMessageType.ERROR else 'ok'
+    answers[name] = answers.get(name, 0) + 1
+    left[0] -= 1
+    if left[0] == 0:
+        loop.quit()
+for i in range(left[0]):
+    call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver',
+                                           'org.freedesktop.ScreenSaver', 'Lock')
+    bus.send_message_with_reply(call, Gio.DBusSendMessageFlags.NONE, 60000, None, answered, None)
+loop.run()
+print(' '.join('%s=%d' % answer for answer in sorted(answers.items())), flush=True)
+)";
+
+// A locker that runs but never takes the keyboard (a hang, a mistake) has not locked; a flood
+// of Lock() calls meanwhile starts no second one.
 TEST_F(DaemonOnDisplay, ALockerThatNeverTakesTheKeyboardIsAFailedLockAndIsEnded)
 {
     HostProcess daemon;
     startDaemon("idleDelay=600\nlockCommand=sh -c 'exec sleep 30 >/dev/null 2>&1'\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
-    auto lock = std::async(std::launch::async, [] { return gdbus("Lock"); });
+    ChildProcess client({"/usr/bin/python3", "-c", lockFlood, "100"}, currentEnvironment());
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     EXPECT_TRUE(eventually([&] { return says(status(), "\nlocking: waiting for "); })) << status();
     const pid_t locker = childNamed(daemon.pid(), "sleep");
     EXPECT_GT(locker, 0);
-    const ProcessResult refused = lock.get();
-    EXPECT_TRUE(says(refused.err, "did not take the keyboard within 10 s")) << refused.err;
+    EXPECT_TRUE(throughout(
+        [&] {
+            const std::vector<pid_t> children = childrenOf(daemon.pid());
+            return std::count_if(children.begin(), children.end(), [&](pid_t c) { return c != locker; }) <= 1;
+        },
+        1s))
+        << "a second locker started";
+    const ProcessResult answers = client.finish(30000);
+    EXPECT_EQ(answers.out, "org.freedesktop.DBus.Error.Failed=64 org.freedesktop.DBus.Error.LimitsExceeded=36\n")
+        << answers.err;
+    EXPECT_TRUE(says(status(), "did not take the keyboard within 10 s")) << status();
     EXPECT_TRUE(saverShown());
     EXPECT_TRUE(eventually([&] { return kill(locker, 0) != 0 || childNamed(daemon.pid(), "sleep") == 0; }))
         << "the locker that did not lock still runs";
