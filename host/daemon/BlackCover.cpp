@@ -9,6 +9,9 @@
 
 namespace {
 
+// The most often the windows are restacked: about once a frame.
+constexpr std::chrono::milliseconds restackEvery(16);
+
 // An invisible pointer: a 1x1 cursor whose mask shows nothing.
 Cursor blankCursor(Display* display, Window root)
 {
@@ -24,6 +27,11 @@ Cursor blankCursor(Display* display, Window root)
 
 BlackCover::BlackCover(XConnection& connection) : connection_(connection)
 {
+    keepOnTopLater_.setSingleShot(true);
+    connect(&keepOnTopLater_, &QTimer::timeout, this, [this] {
+        if (shown_)
+            keepOnTop();
+    });
     Display* display = connection.display();
     int errorBase = 0;
     if (XRRQueryExtension(display, &randrEventBase_, &errorBase))
@@ -45,10 +53,10 @@ BlackCover::BlackCover(XConnection& connection) : connection_(connection)
         } else if (event.type == MapNotify && event.xmap.event == connection_.root()) {
             if (letThrough_ > 0 && belongsTo(event.xmap.window, letThrough_))
                 views_.push_back(event.xmap.window);
-            keepOnTop();
+            keepOnTopSoon();
         } else if ((event.type == ConfigureNotify && event.xconfigure.event == connection_.root())
                    || (event.type == CirculateNotify && event.xcirculate.event == connection_.root())) {
-            keepOnTop();
+            keepOnTopSoon();
         } else if (event.type == DestroyNotify && event.xdestroywindow.event == connection_.root()) {
             std::erase(views_, event.xdestroywindow.window);
         } else if (event.type == UnmapNotify && event.xunmap.event == connection_.root()) {
@@ -182,6 +190,17 @@ void BlackCover::raise()
         restack();
 }
 
+void BlackCover::keepOnTopSoon()
+{
+    if (keepOnTopLater_.isActive())
+        return;
+    const auto since = std::chrono::steady_clock::now() - lastRestack_;
+    if (since >= restackEvery)
+        keepOnTop();
+    else
+        keepOnTopLater_.start(std::chrono::duration_cast<std::chrono::milliseconds>(restackEvery - since));
+}
+
 void BlackCover::keepOnTop()
 {
     Display* display = connection_.display();
@@ -199,6 +218,7 @@ void BlackCover::keepOnTop()
 
 void BlackCover::restack()
 {
+    lastRestack_ = std::chrono::steady_clock::now();
     Display* display = connection_.display();
     // Top first: each view lies over its own monitor's black, and the black over the rest.
     std::vector<Window> order(views_.begin(), views_.end());

@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -700,6 +701,40 @@ TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
     EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
     xdotool("windowraise " + std::to_string(desktop_));
     EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    stop(daemon);
+}
+
+// A popup that raises itself whenever something covers it, as some "always on top" programs
+// do: the two take turns, and the daemon's turns stay cheap.
+TEST_F(DaemonOnDisplay, AWindowThatRaisesItselfWhenCoveredCostsTheDaemonLittle)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const Window popup = mapWindow(200, 150, true, WhitePixel(display, DefaultScreen(display)));
+    XSelectInput(display, popup, VisibilityChangeMask);
+    XRaiseWindow(display, popup);
+    XSync(display, False);
+    const long before = cpuTicks(daemon.pid());
+    int raises = 0;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 50);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == VisibilityNotify && event.xvisibility.state != VisibilityUnobscured) {
+                XRaiseWindow(display, popup);
+                ++raises;
+            }
+        }
+        XFlush(display);
+    }
+    EXPECT_GT(raises, 5) << "the daemon did not put the saver back over the popup";
+    EXPECT_LT(cpuTicks(daemon.pid()) - before, sysconf(_SC_CLK_TCK) / 4)
+        << "the daemon spent a core on " << raises << " rounds";
     stop(daemon);
 }
 
