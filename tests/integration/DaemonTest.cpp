@@ -734,7 +734,7 @@ TEST_F(DaemonOnDisplay, AWindowThatRaisesItselfWhenCoveredCostsTheDaemonLittle)
     }
     EXPECT_GT(raises, 5) << "the daemon did not put the saver back over the popup";
     EXPECT_LT(cpuTicks(daemon.pid()) - before, sysconf(_SC_CLK_TCK) / 4)
-        << "the daemon spent a core on " << raises << " rounds";
+        << "the daemon spent over a quarter of a second of processor time on " << raises << " rounds";
     stop(daemon);
 }
 
