@@ -10,7 +10,7 @@ PACKAGES="cmake g++ pkg-config make
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev zlib1g-dev"
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils libxtst-dev
-  weston dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin xsecurelock python3-dbusmock
+  weston dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin xsecurelock python3-dbusmock openbox
   clang libclang-rt-14-dev desktop-file-utils appstream lintian dpkg-dev file openssl mount"
 case "$1" in
   --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;

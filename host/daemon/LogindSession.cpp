@@ -123,7 +123,10 @@ LogindSession::LogindSession(Daemon& daemon, const HostSettings& settings) : dae
                    sleepLockBoundMs / 1000);
         releaseInhibitor();
     });
-    connect(&daemon_, &Daemon::lockHeld, this, &LogindSession::lockSettled);
+    connect(&daemon_, &Daemon::lockHeld, this, [this] {
+        lockHeldAt_ = std::chrono::steady_clock::now();
+        lockSettled();
+    });
     connect(&daemon_, &Daemon::lockFailed, this, &LogindSession::lockSettled);
     connect(&daemon_, &Daemon::activeChanged, this, &LogindSession::setIdleHint);
 }
@@ -197,16 +200,16 @@ void LogindSession::sessionLockAsked()
 {
     // A lock command that asks logind to lock (`loginctl lock-session`) makes logind send the
     // session's Lock: taken for a new request, it would start the lock command again, and so on
-    // for ever. The echo comes while the command runs, when starting it again does nothing, or
-    // just after it ended.
-    if (std::chrono::steady_clock::now() - lockSettledAt_ < lockEchoSpan)
+    // for ever. The echo comes while the lock is being taken, when asking again does nothing, or
+    // just after the lock was held. After a failed lock, a new Lock is a new request.
+    if (std::chrono::steady_clock::now() - lockHeldAt_ < lockEchoSpan)
         return;
     daemon_.lock();
 }
 
 void LogindSession::sessionUnlockAsked()
 {
-    daemon_.deactivate();
+    daemon_.unlock();
 }
 
 void LogindSession::sleepComing(bool start)
@@ -280,7 +283,6 @@ void LogindSession::releaseInhibitor()
 
 void LogindSession::lockSettled()
 {
-    lockSettledAt_ = std::chrono::steady_clock::now();
     if (waitingLock_)
         releaseInhibitor();
 }

@@ -58,6 +58,6 @@ private:
     bool idleHint_ = false;     // what the session was last told
     bool idleHintRefused_ = false;
     QTimer lockBound_;
-    std::chrono::steady_clock::time_point lockSettledAt_;  // when the last lock was held or failed
+    std::chrono::steady_clock::time_point lockHeldAt_;  // when the last lock was held
     QDBusServiceWatcher logindWatcher_;
 };

@@ -11,8 +11,28 @@
 
 using namespace saverkit;
 
+namespace {
+
+// How often a bus that went away is looked for again.
+constexpr int reconnectMs = 2000;
+// Lock() calls that wait for the lock being taken, at most.
+constexpr std::size_t maxWaitingLocks = 64;
+
+}  // namespace
+
 ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
 {
+    connect(&daemon_, &Daemon::lockHeld, this, [this] { answerLocks({}); });
+    connect(&daemon_, &Daemon::lockFailed, this, &ScreenSaverService::answerLocks);
+    reconnect_.setInterval(reconnectMs);
+    connect(&reconnect_, &QTimer::timeout, this, [this] {
+        bus_.reconnect();
+        if (bus_.connection().isConnected()) {
+            reconnect_.stop();
+            logMessage("the session bus is back");
+            publish();
+        }
+    });
     auto* screenSaver = new ScreenSaverAdaptor(this);
     new DaemonStatusAdaptor(this);
     connect(&daemon_, &Daemon::activeChanged, screenSaver, &ScreenSaverAdaptor::ActiveChanged);
@@ -42,6 +62,9 @@ void ScreenSaverService::publish()
         return;
     }
     watcher_.setConnection(bus);
+    bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local", "Disconnected", this,
+                SLOT(busLost()));
+    owned_.clear();
     for (const char* path : {BusNames::screenSaverPath, BusNames::screenSaverShortPath})
         bus.registerObject(path, this, QDBusConnection::ExportAdaptors);
     for (const char* name : {BusNames::screenSaverService, BusNames::daemonService}) {
@@ -103,16 +126,43 @@ void ScreenSaverService::uninhibit(std::uint32_t cookie)
     }
 }
 
+void ScreenSaverService::busLost()
+{
+    const std::size_t dropped = inhibits_.all().size();
+    for (const auto& [cookie, inhibit] : std::map(inhibits_.all()))
+        inhibits_.removeClient(inhibit.client);
+    for (const QString& client : watcher_.watchedServices())
+        watcher_.removeWatchedService(client);
+    daemon_.setInhibited(false);
+    lockCalls_.clear();
+    logMessage("the session bus went away; %zu inhibit%s dropped, the idle delay holds again; looking for the bus "
+               "every %d s",
+               dropped, dropped == 1 ? "" : "s", reconnectMs / 1000);
+    reconnect_.start();
+}
+
 void ScreenSaverService::lock()
 {
-    // A lock that cannot start says so while it is asked for; one that starts tells later.
-    QString failure;
-    const QMetaObject::Connection failed
-        = connect(&daemon_, &Daemon::lockFailed, this, [&failure](const QString& cause) { failure = cause; });
+    if (daemon_.locked())
+        return;
+    // A flood of calls while one lock is being taken must not grow the daemon.
+    if (lockCalls_.size() >= maxWaitingLocks) {
+        sendErrorReply(QDBusError::LimitsExceeded, "a lock is being taken; too many calls wait for it already");
+        return;
+    }
+    setDelayedReply(true);
+    lockCalls_.push_back(message());
     daemon_.lock();
-    disconnect(failed);
-    if (!failure.isEmpty())
-        sendErrorReply(QDBusError::Failed, failure);
+}
+
+void ScreenSaverService::answerLocks(const QString& failure)
+{
+    std::vector<QDBusMessage> calls = std::move(lockCalls_);
+    lockCalls_.clear();
+    for (const QDBusMessage& call : calls)
+        bus_.connection().send(failure.isEmpty()
+                                   ? call.createReply()
+                                   : call.createErrorReply(QDBusError::Failed, "the lock failed: " + failure));
 }
 
 void ScreenSaverService::clientLeft(const QString& client)
@@ -175,7 +225,8 @@ DaemonStatusAdaptor::DaemonStatusAdaptor(ScreenSaverService* service)
 {
 }
 
-bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons)
+bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons,
+                                 QStringList& notes)
 {
     Daemon& daemon = service_.daemon();
     since = qlonglong(daemon.since());
@@ -184,5 +235,7 @@ bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList&
         applications << QString::fromStdString(inhibit.application);
         reasons << QString::fromStdString(inhibit.reason);
     }
+    for (const std::string& line : daemon.notes())
+        notes << QString::fromStdString(line);
     return daemon.active();
 }

@@ -101,7 +101,7 @@ TEST_F(CommandsBesideTheDaemon, LockWithNoLockCommandSaysWhyAndFails)
     startDaemon("idleDelay=600\n");
     const ProcessResult lock = session.saverhost({"lock"});
     EXPECT_EQ(lock.status, 1);
-    EXPECT_EQ(lock.err, "saverhost: cannot lock: lockCommand is not set\n");
+    EXPECT_EQ(lock.err, "saverhost: the lock failed: no lock command is set\n");
     EXPECT_EQ(session.state(), "inactive");
     session.stop();
 }

@@ -128,7 +128,10 @@ TEST_F(DaemonWithLogind, ALockCommandThatAsksLogindToLockRunsOnceForEachLock)
     ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
     ASSERT_TRUE(eventually([&] { return lockers().size() == 1; }));
     EXPECT_TRUE(throughout([&] { return lockers().size() == 1; }, 3500ms)) << lockers().size() << " locks for one";
-    // A lock asked for later is followed again.
+    // Nothing here takes the keyboard as a desktop's locker would, so the lock fails in the end;
+    // a lock asked for after that is followed again.
+    ASSERT_TRUE(eventually([&] { return session.status().find("lock failed at ") != std::string::npos; }, 20s))
+        << session.status();
     ASSERT_TRUE(logind.emitSessionSignal("c1", "Lock"));
     EXPECT_TRUE(eventually([&] { return lockers().size() == 2; }));
     EXPECT_TRUE(throughout([&] { return lockers().size() == 2; }, 2s)) << lockers().size() << " locks for two";
@@ -202,7 +205,8 @@ TEST_F(DaemonWithLogind, WithNoLockCommandOrLockOnSleepOffNothingHoldsTheSleepBa
     EXPECT_TRUE(eventually([&] { return inhibitorHeld(); })) << "a lock command set does not hold the sleep back";
     const ProcessResult maybe = session.saverhost({"defaults", "write", "saverhost", "lockOnSleep", "maybe"});
     EXPECT_EQ(maybe.status, 2);
-    EXPECT_EQ(maybe.err, "saverhost: \"lockOnSleep\" of \"saverhost\" holds true or false (-bool): \"maybe\" is not one\n");
+    EXPECT_EQ(maybe.err,
+              "saverhost: \"lockOnSleep\" of \"saverhost\" holds true or false (-bool): \"maybe\" is not one\n");
     ASSERT_EQ(session.saverhost({"defaults", "write", "saverhost", "lockOnSleep", "-bool", "false"}).status, 0);
     EXPECT_EQ(session.saverhost({"defaults", "read", "saverhost", "lockOnSleep"}).out, "false\n");
     EXPECT_TRUE(eventually([&] { return !inhibitorHeld(); })) << "lockOnSleep off still holds the sleep back";
