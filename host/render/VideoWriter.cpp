@@ -1,6 +1,7 @@
 #include "VideoWriter.h"
 
 #include "AtomicFile.h"
+#include "EncoderFailure.h"
 #include "HostError.h"
 #include "PalettePicture.h"
 
@@ -11,10 +12,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -112,7 +115,9 @@ struct VideoWriter::Encoder {
     void finish();
 
     void convert(const QImage& picture);
+    int openCodec(const AVCodec* encoder, AVDictionary** options);
     void send(const AVFrame* frame);
+    void outOfMemoryIf(int error) const;
     [[noreturn]] void fail(int error);
 
     // Output through the file's own descriptor, so that the file stays unnamed until whole.
@@ -215,16 +220,22 @@ VideoWriter::Encoder::Encoder(std::string pathAsked, int width, int height, doub
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* encoderOptions = optionsOf(format->encoderOptions);
     OptionsFreed freeEncoderOptions{encoderOptions};
-    if (const int error = avcodec_open2(codec.get(), encoder, &encoderOptions); error < 0)
+    if (const int error = openCodec(encoder, &encoderOptions); error < 0) {
+        outOfMemoryIf(error);
         throw UsageError(named + ": the " + format->encoder + " encoder refused: " + errorText(error));
+    }
     if (avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0)
         throw std::bad_alloc();
     stream->time_base = codec->time_base;
     stream->avg_frame_rate = rate;
     AVDictionary* muxerOptions = optionsOf(format->muxerOptions);
     OptionsFreed freeMuxerOptions{muxerOptions};
-    if (const int error = avformat_write_header(container.get(), &muxerOptions); error < 0)
+    // A header that reached the file and failed there (a full disk) fails as any later write.
+    if (const int error = avformat_write_header(container.get(), &muxerOptions); error < 0) {
+        if (writeError != 0)
+            fail(error);
         throw UsageError(named + ": cannot be written: " + errorText(error));
+    }
 
     frame->format = format->pixels;
     frame->width = width;
@@ -262,8 +273,26 @@ std::int64_t VideoWriter::Encoder::seek(void* opaque, std::int64_t offset, int w
     return position < 0 ? AVERROR(errno) : std::int64_t(position);
 }
 
+int VideoWriter::Encoder::openCodec(const AVCodec* encoder, AVDictionary** options)
+{
+    const LibraryOutputSilenced quiet;
+    return avcodec_open2(codec.get(), encoder, options);
+}
+
+// Every parameter an encoder could refuse is checked before it opens, and the encoders hold a few
+// dozen frames (look-ahead, references, one set per thread): one that fails with no room left for
+// that many is short of memory.
+void VideoWriter::Encoder::outOfMemoryIf(int error) const
+{
+    const std::size_t frameBytes = std::size_t(4) * std::size_t(codec->width) * std::size_t(codec->height);
+    if (error == AVERROR(ENOMEM) || !addressSpaceFor(std::max<std::size_t>(32 * frameBytes, 64 << 20)))
+        throw std::bad_alloc();
+}
+
 void VideoWriter::Encoder::fail(int error)
 {
+    if (writeError == 0)
+        outOfMemoryIf(error);
     const std::string cause = writeError != 0 ? std::strerror(writeError) : errorText(error);
     throw CommandFailure("could not write " + oneLine(path) + ": " + cause);
 }
@@ -281,6 +310,7 @@ void VideoWriter::Encoder::convert(const QImage& picture)
 
 void VideoWriter::Encoder::send(const AVFrame* next)
 {
+    const LibraryOutputSilenced quiet;
     int error = avcodec_send_frame(codec.get(), next);
     if (error < 0)
         fail(error);
