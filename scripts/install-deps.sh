@@ -11,7 +11,7 @@ PACKAGES="cmake g++ pkg-config make
 TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils libxtst-dev
   weston dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin xsecurelock
-  clang libclang-rt-14-dev zlib1g-dev desktop-file-utils lintian dpkg-dev file openssl mount"
+  clang libclang-rt-14-dev zlib1g-dev ffmpeg desktop-file-utils lintian dpkg-dev file openssl mount"
 case "$1" in
   --test) PACKAGES="$PACKAGES $TEST_PACKAGES" ;;
   "") ;;
