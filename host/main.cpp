@@ -5,7 +5,7 @@
 #include "DidYouMean.h"
 #include "HostError.h"
 #include "commands/Commands.h"
-#include <saverkit/host/HostServices.h>
+#include "commands/LoadedCommands.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,8 +13,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-using namespace saverkit;
 
 namespace {
 
@@ -154,7 +152,7 @@ int dispatch(int& argc, char** argv)
     if (std::optional<std::string> dir = all.takeOption("--config-dir")) {
         if (dir->empty())
             throw UsageError("--config-dir needs a folder");
-        HostServices::setConfigDirectory(*dir);
+        setCommandsConfigDirectory(*dir);
     }
     std::optional<std::string> name = all.takeLeadingWord();
     if (!name) {

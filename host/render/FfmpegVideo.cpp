@@ -137,7 +137,7 @@ const VideoFormat& checkedFormat(const std::string& path, int width, int height,
     const std::string named = "--video " + oneLine(path);
     const VideoFormat* format = formatOf(path);
     if (!format)
-        throw UsageError(named + ": unknown video format (the name must end in " + videoFormatNames + ")");
+        throw UsageError(named + ": not a format of the video module");
     if (!avcodec_find_encoder_by_name(format->encoder))
         throw UsageError(named + ": the installed FFmpeg libraries have no " + format->encoder + " encoder for "
                          + format->codecName);
@@ -321,7 +321,8 @@ void FfmpegVideo::finish()
     }
 }
 
-std::unique_ptr<FrameSink> makeFfmpegVideo(std::string path, int width, int height, double framesPerSecond)
+extern "C" __attribute__((visibility("default"))) FrameSink* saverhostMakeVideo(std::string path, int width, int height,
+                                                                                double framesPerSecond)
 {
-    return std::make_unique<FfmpegVideo>(std::move(path), width, height, framesPerSecond);
+    return new FfmpegVideo(std::move(path), width, height, framesPerSecond);
 }

@@ -10,6 +10,3 @@ AtomicFile openedVideoFile(const std::string& path);
 
 // The name's extension with its dot, in lower case ("" without one): what chooses the format.
 std::string videoExtension(const std::string& path);
-
-// The extensions `render --video` knows, for messages.
-inline constexpr const char* videoFormatNames = ".webm, .mp4, .gif or .apng";

@@ -1,0 +1,57 @@
+#include "LoadedCommands.h"
+
+#include "Commands.h"
+#include "HostError.h"
+
+#include <dlfcn.h>
+#include <optional>
+
+namespace {
+
+std::optional<std::string>& configDirectory()
+{
+    static std::optional<std::string> folder;
+    return folder;
+}
+
+}  // namespace
+
+void setCommandsConfigDirectory(std::string folder)
+{
+    configDirectory() = std::move(folder);
+}
+
+int runLoadedCommand(const char* function, Arguments& args)
+{
+    // Found through the program's RUNPATH, beside libsaverkit; never unloaded, since what the
+    // command started (threads, atexit handlers of its libraries) may outlive its return.
+    void* library = dlopen("libsaverhost-commands.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw CommandFailure("cannot load its commands: " + oneLine(dlerror()));
+    auto* run = reinterpret_cast<decltype(&saverhostRunCommand)>(dlsym(library, "saverhostRunCommand"));
+    if (!run)
+        throw CommandFailure("cannot load its commands: " + oneLine(dlerror()));
+    const std::optional<std::string>& folder = configDirectory();
+    const int status = run(function, args, folder ? folder->c_str() : nullptr);
+    if (status < 0)
+        throw CommandFailure(std::string("the commands library has no ") + function);
+    return status;
+}
+
+// The program's side of each command: its name, handed to the library.
+#define SAVERHOST_LOADED_COMMAND(function)                                                                             \
+    int function(Arguments& args)                                                                                      \
+    {                                                                                                                  \
+        return runLoadedCommand(#function, args);                                                                      \
+    }
+
+SAVERHOST_LOADED_COMMAND(listCommand)
+SAVERHOST_LOADED_COMMAND(runCommand)
+SAVERHOST_LOADED_COMMAND(renderCommand)
+SAVERHOST_LOADED_COMMAND(defaultsCommand)
+SAVERHOST_LOADED_COMMAND(settingsCommand)
+SAVERHOST_LOADED_COMMAND(checkUpdatesCommand)
+SAVERHOST_LOADED_COMMAND(daemonCommand)
+SAVERHOST_LOADED_COMMAND(statusCommand)
+SAVERHOST_LOADED_COMMAND(activateCommand)
+SAVERHOST_LOADED_COMMAND(deactivateCommand)
