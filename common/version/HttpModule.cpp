@@ -3,6 +3,8 @@
 // process that uses the kit.
 #include "version/HttpGet.h"
 
+#include <saverkit/host/LibraryBeside.h>
+
 #include <dlfcn.h>
 
 namespace saverkit {

@@ -4,7 +4,10 @@
 #include "HostError.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,11 +24,26 @@ void setCommandsConfigDirectory(std::string folder)
     configDirectory() = std::move(folder);
 }
 
+// Beside libsaverkit: in the installed private folder, or beside the program in the build tree.
+// By full path, not through RUNPATH: a dlopen that a sanitizer intercepts reads the
+// interceptor's RUNPATH, not the program's.
+std::string commandsLibrary()
+{
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "libsaverhost-commands.so";
+    const fs::path installed = program.parent_path() / SAVERHOST_PRIVATE_LIBRARIES / "libsaverhost-commands.so";
+    if (fs::exists(installed, error))
+        return installed.lexically_normal().string();
+    return (program.parent_path() / "libsaverhost-commands.so").string();
+}
+
 int runLoadedCommand(const char* function, Arguments& args)
 {
-    // Found through the program's RUNPATH, beside libsaverkit; never unloaded, since what the
-    // command started (threads, atexit handlers of its libraries) may outlive its return.
-    void* library = dlopen("libsaverhost-commands.so", RTLD_NOW | RTLD_LOCAL);
+    // Never unloaded: what the command started (threads, atexit handlers of its libraries) may
+    // outlive its return.
+    void* library = dlopen(commandsLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw CommandFailure("cannot load its commands: " + oneLine(dlerror()));
     auto* run = reinterpret_cast<decltype(&saverhostRunCommand)>(dlsym(library, "saverhostRunCommand"));

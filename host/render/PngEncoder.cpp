@@ -70,7 +70,7 @@ void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
 {
     const std::size_t width = std::size_t(picture.width()), rowBytes = width * 3;
     lines.resize((rowBytes + 1) * std::size_t(picture.height()));
-    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes), up(rowBytes);
+    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
     std::uint8_t* line = lines.data();
     for (int y = 0; y < picture.height(); ++y, line += rowBytes + 1) {
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
@@ -80,16 +80,19 @@ void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
             current[3 * x + 1] = std::uint8_t(pixel >> 8);
             current[3 * x + 2] = std::uint8_t(pixel);
         }
+        // "Up" is written in place as it is weighed; "none" replaces it when it is smaller.
+        std::uint8_t* residuals = line + 1;
         unsigned noneSum = 0, upSum = 0;
         for (std::size_t i = 0; i < rowBytes; ++i) {
             const auto residual = std::uint8_t(current[i] - previous[i]);
-            up[i] = residual;
+            residuals[i] = residual;
             noneSum += magnitude(current[i]);
             upSum += magnitude(residual);
         }
-        const bool useUp = upSum < noneSum;
-        line[0] = useUp ? filterUp : filterNone;
-        std::memcpy(line + 1, useUp ? up.data() : current.data(), rowBytes);
+        const bool useNone = noneSum < upSum;
+        line[0] = useNone ? filterNone : filterUp;
+        if (useNone)
+            std::memcpy(residuals, current.data(), rowBytes);
         previous.swap(current);
     }
 }

@@ -4,6 +4,7 @@
 #include "GifWriter.h"
 #include "HostError.h"
 #include "VideoFile.h"
+#include <saverkit/host/LibraryBeside.h>
 
 #include <dlfcn.h>
 

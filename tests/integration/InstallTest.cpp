@@ -128,7 +128,6 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
     }
     // The program loads its commands when one runs: by itself it needs only the C++ runtime.
     const ProcessResult program = runShell("readelf -d " + shellQuoted((prefix() / "bin/saverhost").string()));
-    EXPECT_NE(program.out.find("Library runpath: [$ORIGIN/../lib/saverhost]"), std::string::npos) << program.out;
     for (const char* library : {"libQt6", "libsaverkit", "libav", "libcurl"})
         EXPECT_EQ(program.out.find(library), std::string::npos) << program.out;
     // FFmpeg comes with the video module alone, libcurl with the network module alone.
