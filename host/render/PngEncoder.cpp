@@ -15,8 +15,8 @@ namespace {
 // Per row the better of "none" and "up" by the sum of absolute residuals: Crawlgrid's cell rows
 // repeat ("up" makes them zeros) while their runs of equal pixels suit "none"; Astrowhirl's soft
 // stars want "up". The other filters cost more time than they save bytes here. libdeflate's level
-// 4 over these rows takes about a third of zlib's CPU at level 6 (measured by bench_render) for
-// files no larger than zlib's at level 4.
+// 4 gives files no larger than zlib's at level 4; its levels 1 to 7 all cost about the same on
+// Crawlgrid's mostly black frames (bench_render), where level 2 and below lose 13 % in size.
 constexpr int compressionLevel = 4;
 constexpr std::uint8_t filterNone = 0, filterUp = 2;
 
