@@ -1,8 +1,8 @@
 // `render --every 1` at 1920 x 1080: frames drawn and written as PNG files per second, through
 // the render's writer (encoders on worker threads), against drawing and saving each frame with
 // Qt's PNG writer on one thread. Also the size of the files against Qt's, and the encoder's CPU
-// time and bytes per frame on one thread against zlib at level 6 (and at level 4) over the same
-// filtered rows.
+// time and bytes per frame on one thread against an RGB PNG encoder with zlib at level 6 (and
+// the bytes against zlib at level 4) over the same filter's rows.
 #include "BenchRatio.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
@@ -187,7 +187,7 @@ void BM_EncodePng(benchmark::State& state)
         state.SkipWithError("zlib failed");
         return;
     }
-    bench::reportFigure("PNG 1080p bytes against zlib level 4 over the same rows (goal at most 1.05)",
+    bench::reportFigure("PNG 1080p bytes against zlib level 4 over RGB rows, the encoder before (goal at most 1.05)",
                         double(bytes) / double(zlibLevel4));
 }
 BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -50,7 +51,8 @@ struct CompressorDeleter {
 // zeroed pages.
 struct EncoderScratch {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
-    std::vector<std::uint8_t> lines, compressed;
+    std::vector<std::uint8_t> indices, lines, compressed;
+    std::vector<std::uint32_t> palette;
 };
 
 EncoderScratch& threadScratch()
@@ -66,20 +68,18 @@ EncoderScratch& threadScratch()
 
 }  // namespace
 
-void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
+namespace {
+
+// The rows as PNG's filtered scanlines (a filter byte, then the row's residuals) into `lines`,
+// each row's `rowBytes` raw bytes made by `makeRow(y, out)`.
+template<typename MakeRow>
+void filterRows(int height, std::size_t rowBytes, std::vector<std::uint8_t>& lines, MakeRow makeRow)
 {
-    const std::size_t width = std::size_t(picture.width()), rowBytes = width * 3;
-    lines.resize((rowBytes + 1) * std::size_t(picture.height()));
+    lines.resize((rowBytes + 1) * std::size_t(height));
     std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
     std::uint8_t* line = lines.data();
-    for (int y = 0; y < picture.height(); ++y, line += rowBytes + 1) {
-        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[x];
-            current[3 * x] = std::uint8_t(pixel >> 16);
-            current[3 * x + 1] = std::uint8_t(pixel >> 8);
-            current[3 * x + 2] = std::uint8_t(pixel);
-        }
+    for (int y = 0; y < height; ++y, line += rowBytes + 1) {
+        makeRow(y, current.data());
         // "Up" is written in place as it is weighed; "none" replaces it when it is smaller.
         std::uint8_t* residuals = line + 1;
         unsigned noneSum = 0, upSum = 0;
@@ -97,17 +97,80 @@ void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
     }
 }
 
+// The picture as indices into `palette` (its colours in the order first met), when it has at
+// most 256 colours: a third of the bytes to compress, for the very same pixels.
+bool indexPicture(const QImage& picture, std::vector<std::uint8_t>& indices, std::vector<std::uint32_t>& palette)
+{
+    palette.clear();
+    indices.resize(std::size_t(picture.width()) * std::size_t(picture.height()));
+    std::unordered_map<std::uint32_t, std::uint8_t> known;
+    std::uint8_t* out = indices.data();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        std::uint32_t lastColour = 0;
+        std::uint8_t lastIndex = 0;
+        bool any = false;
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t colour = pixels[x] & 0xffffff;
+            if (!any || colour != lastColour) {
+                auto found = known.find(colour);
+                if (found == known.end()) {
+                    if (palette.size() == 256)
+                        return false;
+                    found = known.emplace(colour, std::uint8_t(palette.size())).first;
+                    palette.push_back(colour);
+                }
+                lastColour = colour;
+                lastIndex = found->second;
+                any = true;
+            }
+            *out++ = lastIndex;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
+{
+    const std::size_t width = std::size_t(picture.width());
+    filterRows(picture.height(), width * 3, lines, [&](int y, std::uint8_t* row) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[x];
+            row[3 * x] = std::uint8_t(pixel >> 16);
+            row[3 * x + 1] = std::uint8_t(pixel >> 8);
+            row[3 * x + 2] = std::uint8_t(pixel);
+        }
+    });
+}
+
 std::vector<unsigned char> encodePng(const QImage& picture)
 {
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> png(signature, signature + sizeof signature);
+    EncoderScratch& scratch = threadScratch();
+    const bool indexed = indexPicture(picture, scratch.indices, scratch.palette);
     std::vector<unsigned char> header;
     putWord(header, std::uint32_t(picture.width()));
     putWord(header, std::uint32_t(picture.height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // 8 bits, indexed or RGB, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, std::uint8_t(indexed ? 3 : 2), 0, 0, 0});
     putChunk(png, "IHDR", header.data(), header.size());
-    EncoderScratch& scratch = threadScratch();
-    filterScanlines(picture, scratch.lines);
+    if (indexed) {
+        std::vector<unsigned char> colours;
+        for (const std::uint32_t colour : scratch.palette)
+            colours.insert(colours.end(),
+                           {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+        putChunk(png, "PLTE", colours.data(), colours.size());
+        const std::size_t width = std::size_t(picture.width());
+        filterRows(picture.height(), width, scratch.lines, [&](int y, std::uint8_t* row) {
+            std::memcpy(row, scratch.indices.data() + std::size_t(y) * width, width);
+        });
+    } else {
+        filterScanlines(picture, scratch.lines);
+    }
     const std::vector<std::uint8_t>& lines = scratch.lines;
     scratch.compressed.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), lines.size()));
     const std::size_t size = libdeflate_zlib_compress(scratch.compressor.get(), lines.data(), lines.size(),

@@ -40,17 +40,20 @@ QRgb noise(int, int)
 struct Picture {
     const char* name;
     QImage image;
+    bool indexed;  // at most 256 colours: written as palette indices
 };
 
 std::vector<Picture> pictures()
 {
     srandom(5);
     return {
-        {"one pixel", picture(1, 1, [](int, int) { return 0x123456u; })},
-        {"noise", picture(97, 61, noise)},
-        {"rows that repeat", picture(40, 40, [](int x, int y) { return QRgb((x / 4 * 40 + y / 4) * 0x010203); })},
-        {"vertical ramp", picture(33, 256, [](int, int y) { return QRgb(y * 0x010101); })},
-        {"ramps both ways", picture(256, 9, [](int x, int y) { return QRgb(x << 16 | (255 - x) << 8 | y * 28); })},
+        {"one pixel", picture(1, 1, [](int, int) { return 0x123456u; }), true},
+        {"noise", picture(97, 61, noise), false},
+        {"rows that repeat", picture(40, 40, [](int x, int y) { return QRgb((x / 4 * 40 + y / 4) * 0x010203); }), true},
+        {"256 greys", picture(33, 256, [](int, int y) { return QRgb(y * 0x010101); }), true},
+        {"257 colours", picture(257, 2, [](int x, int) { return QRgb(x < 256 ? x * 0x010101 : 0x123456); }), false},
+        {"ramps both ways", picture(256, 9, [](int x, int y) { return QRgb(x << 16 | (255 - x) << 8 | y * 28); }),
+         false},
     };
 }
 
@@ -63,6 +66,8 @@ TEST(PngEncoder, DecodesToTheVeryPixels)
         ASSERT_TRUE(decoded.loadFromData(png.data(), int(png.size()), "PNG"));
         EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), p.image);
         EXPECT_EQ(encodePng(p.image), png);
+        ASSERT_GT(png.size(), 25u);
+        EXPECT_EQ(png[25], p.indexed ? 3 : 2);  // the header's colour type
     }
 }
 
