@@ -22,24 +22,20 @@ struct HttpModule {
     std::string failure;  // why it could not be loaded, in one line
 };
 
-// Loaded once, on first use, and kept: found through the kit's RUNPATH.
+// Loaded once, on first use, and kept: beside the kit.
 const HttpModule& httpModule()
 {
     static const HttpModule module = [] {
         HttpModule loaded;
-        void* library = dlopen("libsaverkit-http.so", RTLD_NOW | RTLD_LOCAL);
-        if (library) {
+        std::string problem = "it has no entry points";
+        if (void* library
+            = openLibraryBeside(reinterpret_cast<const void*>(&httpGet), "libsaverkit-http.so", problem)) {
             loaded.get = reinterpret_cast<decltype(&saverkitHttpGet)>(dlsym(library, "saverkitHttpGet"));
             loaded.displayed
                 = reinterpret_cast<decltype(&saverkitDisplayedUrl)>(dlsym(library, "saverkitDisplayedUrl"));
         }
-        if (!loaded.get || !loaded.displayed) {
-            const char* error = dlerror();
-            loaded.failure = std::string("the network module cannot be loaded: ") + (error ? error : "no entry points");
-            for (char& c : loaded.failure)
-                if (c == '\n' || c == '\r')
-                    c = ' ';
-        }
+        if (!loaded.get || !loaded.displayed)
+            loaded.failure = "the network module cannot be loaded: " + problem;
         return loaded;
     }();
     return module;

@@ -14,11 +14,13 @@ namespace {
 // the first WebM, MP4 or APNG and kept for the rest of the process.
 std::unique_ptr<FrameSink> ffmpegVideo(std::string path, int width, int height, double framesPerSecond)
 {
-    void* module = dlopen("libsaverhost-video.so", RTLD_NOW | RTLD_LOCAL);
+    std::string problem = "it has no entry point";
+    void* module
+        = saverkit::openLibraryBeside(reinterpret_cast<const void*>(&ffmpegVideo), "libsaverhost-video.so", problem);
     auto* make
         = module ? reinterpret_cast<decltype(&saverhostMakeVideo)>(dlsym(module, "saverhostMakeVideo")) : nullptr;
     if (!make)
-        throw CommandFailure("--video " + oneLine(path) + " needs saverhost's video module: " + oneLine(dlerror()));
+        throw CommandFailure("--video " + oneLine(path) + " needs saverhost's video module: " + oneLine(problem));
     return std::unique_ptr<FrameSink>(make(std::move(path), width, height, framesPerSecond));
 }
 

@@ -158,9 +158,8 @@ TEST_F(InstallTest, WithoutTheVideoModuleOnlyItsFormatsAreMissing)
     const std::string webm = (out / "crawlgrid.webm").string();
     const ProcessResult video = installedHost("render crawlgrid --size 64x40 --frames 3 --video " + shellQuoted(webm));
     EXPECT_EQ(video.status, 1);
-    EXPECT_EQ(
-        video.err.rfind("saverhost: --video " + webm + " needs saverhost's video module: libsaverhost-video.so", 0), 0u)
-        << video.err;
+    EXPECT_EQ(video.err.rfind("saverhost: --video " + webm + " needs saverhost's video module: ", 0), 0u) << video.err;
+    EXPECT_NE(video.err.find("/libsaverhost-video.so: cannot open shared object file"), std::string::npos) << video.err;
     EXPECT_EQ(std::count(video.err.begin(), video.err.end(), '\n'), 1) << video.err;
     EXPECT_FALSE(fs::exists(webm));
 }
