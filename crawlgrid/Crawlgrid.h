@@ -3,6 +3,7 @@
 #include "Ant.h"
 #include "colors/HSBColor.h"
 
+#include <saverkit/Color.h>
 #include <saverkit/Geometry.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/SheetOwner.h>
@@ -48,6 +49,8 @@ public:
     void initCrawlgrid();
     void initAnt(Ant* ant, const std::uint8_t* withDNA);
     bool moveAnt(Ant* ant);
+    // Works out how each entry of `colors` is painted, once per colour map: drawAnt only copies.
+    void prepareCellPaints();
     void drawAnt(saverkit::Point p, int withColor);
     void drawDot(saverkit::Point p);
     void eraseScreen();
@@ -97,6 +100,13 @@ public:
     bool shouldWait = false;
     HSBColor colors[256] = {};
     std::int32_t ncolors = 0;
+    // Each colour's cell as drawAnt paints it: its square, the highlight corner, the light and
+    // dark bevel edges and the shadow corner. A table per part, so that small cells, which use
+    // only the squares, keep to a few kilobytes of cache.
+    struct CellPaints {
+        saverkit::FillColor base[256], highlight[256], light[256], dark[256], shadow[256];
+    };
+    CellPaints cellPaints;
     Ant* ants = nullptr;
     std::uint8_t* board = nullptr;
     std::int32_t width = 0;

@@ -33,6 +33,7 @@ void Crawlgrid::initCrawlgrid()
         // An unknown mode keeps the previous colony's colours.
         break;
     }
+    prepareCellPaints();
     std::memset(board, 0, static_cast<std::size_t>(width_b) * static_cast<std::size_t>(height_b));
     for (std::int32_t i = 0; i < antNumber && i < allocatedAnts; ++i)
         initAnt(&ants[i], nullptr);

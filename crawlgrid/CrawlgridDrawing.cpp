@@ -5,33 +5,38 @@
 
 using namespace saverkit;
 
+void Crawlgrid::prepareCellPaints()
+{
+    // The blend partners are constants; each entry's own colour is made once here.
+    static const Color white = Color::whiteColor(), black = Color::blackColor();
+    for (int i = 0; i < 256; ++i) {
+        const HSBColor& entry = colors[i];
+        const Color base = Color::colorWithCalibratedHue(entry.hue, entry.saturation, entry.brightness, 1.0);
+        cellPaints.base[i] = FillColor(base);
+        cellPaints.highlight[i] = FillColor(base.blendedColorWithFraction(0.9, white));
+        cellPaints.light[i] = FillColor(base.blendedColorWithFraction(0.5, white));
+        cellPaints.dark[i] = FillColor(base.blendedColorWithFraction(0.5, black));
+        cellPaints.shadow[i] = FillColor(base.blendedColorWithFraction(0.9, black));
+    }
+}
+
 void Crawlgrid::drawAnt(Point p, int withColor)
 {
     const double f = footSize;
-    const HSBColor& entry = colors[withColor];
-    const Color base = Color::colorWithCalibratedHue(entry.hue, entry.saturation, entry.brightness, 1.0);
-    base.set();
-    BezierPath::fillRect(makeRect(p.x, p.y, f, f));
+    BezierPath::fillRect(makeRect(p.x, p.y, f, f), cellPaints.base[withColor]);
     if (antSize <= 3)
         return;
-
-    // The blend partners are constants; only the cell's own colour is made afresh.
-    static const Color white = Color::whiteColor();
-    base.blendedColorWithFraction(0.9, white).set();
-    BezierPath::fillRect(makeRect(p.x, p.y, 1, 1));
+    BezierPath::fillRect(makeRect(p.x, p.y, 1, 1), cellPaints.highlight[withColor]);
     if (antSize <= 5)
         return;
 
     // Bevel: light left and bottom edges, dark right and top edges; the corners stay out.
-    static const Color black = Color::blackColor();
-    base.blendedColorWithFraction(0.5, white).set();
-    BezierPath::fillRect(makeRect(p.x, p.y + 1, 1, f - 2));
-    BezierPath::fillRect(makeRect(p.x + 1, p.y, f - 2, 1));
-    base.blendedColorWithFraction(0.5, black).set();
-    BezierPath::fillRect(makeRect(p.x + f - 1, p.y + 1, 1, f - 2));
-    BezierPath::fillRect(makeRect(p.x + 1, p.y + f - 1, f - 2, 1));
-    base.blendedColorWithFraction(0.9, black).set();
-    BezierPath::fillRect(makeRect(p.x + f - 1, p.y + f - 1, 1, 1));
+    const FillColor &light = cellPaints.light[withColor], &dark = cellPaints.dark[withColor];
+    BezierPath::fillRect(makeRect(p.x, p.y + 1, 1, f - 2), light);
+    BezierPath::fillRect(makeRect(p.x + 1, p.y, f - 2, 1), light);
+    BezierPath::fillRect(makeRect(p.x + f - 1, p.y + 1, 1, f - 2), dark);
+    BezierPath::fillRect(makeRect(p.x + 1, p.y + f - 1, f - 2, 1), dark);
+    BezierPath::fillRect(makeRect(p.x + f - 1, p.y + f - 1, 1, 1), cellPaints.shadow[withColor]);
 }
 
 void Crawlgrid::drawDot(Point p)

@@ -17,3 +17,7 @@ public:
 private:
     sigset_t previous_;
 };
+
+// Lets the ending signals through on the calling thread, once something catches them: those
+// held until now arrive.
+void releaseEndingSignals();

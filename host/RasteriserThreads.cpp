@@ -4,6 +4,7 @@
 #include "EndingSignals.h"
 #include "FrameDriver.h"
 #include "MemoryLimit.h"
+#include "RasteriserThreadCache.h"
 #include <saverkit/Clock.h>
 #include <saverkit/OpenGLView.h>
 #include <saverkit/Screen.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <string>
@@ -32,7 +34,9 @@ enum class Renderer : int { NoOpenGL, Hardware, Software, Failed };
 
 struct Probe {
     Renderer renderer = Renderer::Failed;
-    double secondsPerFrame = 0;
+    // CPU of the whole child (the rasteriser's threads too) per timed frame: unlike wall time,
+    // what other processes on the machine do does not inflate it.
+    double cpuSecondsPerFrame = 0;
 };
 
 constexpr int kWarmUpFrames = 2;  // GL set-up, texture upload, the first shader compiles
@@ -85,16 +89,17 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
             long n = 0;
             for (; probe.renderer == Renderer::Software && n < kWarmUpFrames; ++n)
                 drawFrame(driver, *context, n);
-            const auto start = std::chrono::steady_clock::now();
-            double elapsed = 0;
+            const double start = RasteriserThreadCache::processCpuSeconds();
+            double used = 0;
             int timed = 0;
-            // Stops early once the frames clearly take too long.
-            while (probe.renderer == Renderer::Software && timed < kTimedFrames && elapsed <= budget * kTimedFrames) {
+            // Stops early once the frames clearly take too long, even with every thread.
+            while (probe.renderer == Renderer::Software && timed < kTimedFrames
+                   && used <= budget * threads * kTimedFrames) {
                 drawFrame(driver, *context, n++);
                 ++timed;
-                elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                used = RasteriserThreadCache::processCpuSeconds() - start;
             }
-            probe.secondsPerFrame = timed ? elapsed / timed : 0;
+            probe.cpuSecondsPerFrame = timed ? used / timed : 0;
         }
     } catch (...) {
         probe.renderer = Renderer::Failed;
@@ -154,36 +159,57 @@ int cores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-}  // namespace
+struct Measured {
+    int threads = 0;  // 0: leave the driver alone
+    double cpuSecondsPerFrame = 0;
+    bool keep = false;  // a count the driver gave: worth keeping
+};
 
-namespace RasteriserThreads {
-
-int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond)
+// The fewest threads whose frame, its CPU time shared out between them, takes at most 70 % of
+// the period: the rest is for showing the frame and for whatever else runs.
+Measured measure(const LoadedBundle& bundle, int width, int height, double framesPerSecond)
 {
-    if (!mayChoose(width, height, framesPerSecond))
-        return 0;
-    if (MemoryLimit::isSet())
-        return boundForMemory(width, height, framesPerSecond);
-    // Most of the period, not all: the rest is for showing the frame and for whatever else runs.
     const double budget = 0.7 / framesPerSecond;
     for (int threads = 1, held = 0;;) {
         const Probe probe = probeWith(bundle, width, height, framesPerSecond, threads, budget);
         if (probe.renderer == Renderer::NoOpenGL || probe.renderer == Renderer::Hardware)
-            return 0;
+            return {0, 0, true};
         // The driver cannot have that many (or any) here: the most that worked, else one,
-        // with which it fails cleanly.
+        // with which it fails cleanly. Not kept: the next start tries again.
         if (probe.renderer == Renderer::Failed)
-            return setCount(held ? held : 1);
+            return {held ? held : 1, 0, false};
         held = threads;
-        if (probe.secondsPerFrame <= budget || threads >= cores())
-            return setCount(threads);
+        const double secondsPerFrame = probe.cpuSecondsPerFrame / threads;
+        if (secondsPerFrame <= budget || threads >= cores())
+            return {threads, probe.cpuSecondsPerFrame, true};
         // Frames split about evenly between the threads: go straight to a count that should
         // hold the rate, and on from there should it not.
         int next = threads * 2;
-        while (next < cores() && probe.secondsPerFrame * threads / next > budget)
+        while (next < cores() && probe.cpuSecondsPerFrame / next > budget)
             next *= 2;
         threads = std::min(next, cores());
     }
+}
+
+}  // namespace
+
+namespace RasteriserThreads {
+
+Choice chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond)
+{
+    if (!mayChoose(width, height, framesPerSecond))
+        return {};
+    if (MemoryLimit::isSet())
+        return {boundForMemory(width, height, framesPerSecond), {}};
+    if (const std::string key = RasteriserThreadCache::keyFor(bundle, width, height, framesPerSecond);
+        const std::optional<int> kept = RasteriserThreadCache::kept(key))
+        return {*kept > 0 ? setCount(*kept) : 0, key};
+    const Measured measured = measure(bundle, width, height, framesPerSecond);
+    // Keyed by the settings as the probe's view left them: a first run stores its defaults.
+    const std::string key = RasteriserThreadCache::keyFor(bundle, width, height, framesPerSecond);
+    if (measured.keep)
+        RasteriserThreadCache::keep(key, measured.threads, measured.cpuSecondsPerFrame);
+    return {measured.threads > 0 ? setCount(measured.threads) : 0, measured.keep ? key : std::string()};
 }
 
 int boundForMemory(int width, int height, double framesPerSecond)

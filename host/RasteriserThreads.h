@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class LoadedBundle;
 
 // How many threads Mesa's software rasteriser (llvmpipe) draws with. By default it starts one
@@ -13,14 +15,19 @@ class LoadedBundle;
 // hardware driver does not read it.
 namespace RasteriserThreads {
 
+// The count set (0: none) and the key it is kept under (empty: none kept).
+struct Choice {
+    int threads = 0;
+    std::string key;
+};
+
 // For a live run: the fewest threads (one, then two, four... up to one per core) whose frame
-// of the view takes at most 70 % of the frame period, timed at the size the view will draw in a
-// throwaway child process per count. Measured at every start rather than kept from an earlier
-// one: the answer depends on the size, the settings, the driver, the machine and its load, and
-// a child that lives a few frames costs less than keeping a cache true. Left alone for a view
-// that draws no OpenGL and for a hardware renderer; none under an address-space limit.
-// Needs no other thread running and no OpenGL context made yet. Returns the count set, or 0.
-int chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond);
+// of the view, by the CPU time it takes shared out between them, fits in 70 % of the frame
+// period, measured at the size the view will draw in a throwaway child process per count.
+// The answer is kept (see RasteriserThreadCache) and taken again by a start with the same
+// key. Left alone for a view that draws no OpenGL and for a hardware renderer; under an
+// address-space limit, what boundForMemory gives. Needs no other thread running and no OpenGL context made yet.
+Choice chooseForFrameRate(const LoadedBundle& bundle, int width, int height, double framesPerSecond);
 
 // For a render, which should end soon: the driver's own count, but under an address-space
 // limit none: the thread that draws rasterises too, and no thread's stack and heap take space.

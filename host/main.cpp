@@ -6,8 +6,7 @@
 #include "EndingSignals.h"
 #include "HostError.h"
 #include "commands/Commands.h"
-#include "run/QuitSignals.h"
-#include <saverkit/host/HostServices.h>
+#include "commands/LoadedCommands.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,8 +16,6 @@
 #include <string>
 #include <system_error>
 #include <vector>
-
-using namespace saverkit;
 
 namespace {
 
@@ -106,7 +103,7 @@ int completionEntry(Arguments& args)
     std::vector<CompletionCommand> all;
     for (const CommandEntry& command : commands)
         all.push_back({command.name, command.usage, command.options ? command.options : ""});
-    return completionCommand(args, all, commonOptions);
+    return runLoadedCompletion(args, all, commonOptions);
 }
 
 // Each line of a command's usage indented by two, so that its forms and its description lines
@@ -172,7 +169,8 @@ int helpCommand(Arguments& args)
 }
 
 // `startUp` holds the quit signals that came while the process started, until the command
-// is known: the commands that end cleanly on them catch them first, the others let them act.
+// is known: the commands that end cleanly on them catch them first (in their library, which
+// is loaded meanwhile), the others let them act.
 int dispatch(int& argc, char** argv, std::optional<EndingSignalsHeld>& startUp)
 {
     Arguments all(std::vector<std::string>(argv + 1, argv + argc), argc, argv);
@@ -184,7 +182,7 @@ int dispatch(int& argc, char** argv, std::optional<EndingSignalsHeld>& startUp)
     if (std::optional<std::string> dir = all.takeOption("--config-dir")) {
         if (dir->empty())
             throw UsageError("--config-dir needs a folder");
-        HostServices::setConfigDirectory(*dir);
+        setCommandsConfigDirectory(*dir);
     }
     std::optional<std::string> name = all.takeLeadingWord();
     if (!name) {
@@ -193,9 +191,12 @@ int dispatch(int& argc, char** argv, std::optional<EndingSignalsHeld>& startUp)
         return help ? 0 : 2;
     }
     const CommandEntry& command = findCommand(*name);
+    // Those that end cleanly on the signals catch them once their library is loaded, and the
+    // signals stay held until then; the others let them act from here on.
     if (command.endsCleanlyOnQuitSignals && !help)
-        QuitSignals::catchSignals();
-    startUp.reset();
+        setCommandsCatchQuitSignals();
+    else
+        startUp.reset();
     if (help) {
         printCommandHelp(command);
         return 0;

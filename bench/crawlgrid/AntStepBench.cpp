@@ -1,12 +1,13 @@
 // Ant steps of a 10,000-ant colony on a 1920 x 1080 view, through the view's own frame against
 // a baseline that walks the same colony and writes the same cells' pixels straight into the
-// canvas buffer, converting and blending the colours itself.
+// canvas buffer from a table of each colour's pixels made once.
 
 #include "BenchRatio.h"
 #include "TempDir.h"
 
 #include "Crawlgrid.h"
 
+#include <saverkit/Color.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
@@ -64,36 +65,18 @@ struct Colony {
     std::unique_ptr<Crawlgrid> view;
 };
 
-struct Rgb {
-    float r, g, b;
+// The buffer pixel of an opaque colour, as the canvas stores it.
+std::uint32_t pack(const Color& c)
+{
+    auto channel = [](double x) { return static_cast<std::uint32_t>(x * 65535.0 + 0.5) >> 8; };
+    return 0xFF000000u | channel(c.redComponent()) << 16 | channel(c.greenComponent()) << 8
+        | channel(c.blueComponent());
+}
+
+// A cell of each colour: its square, the highlight corner, light and dark edges, shadow corner.
+struct CellPixels {
+    std::uint32_t base, highlight, light, dark, shadow;
 };
-
-Rgb hsvToRgb(const HSBColor& c)
-{
-    const float h = (c.hue >= 1 ? 0 : c.hue) * 6;
-    const int sector = static_cast<int>(h);
-    const float f = h - sector, v = c.brightness, s = c.saturation;
-    const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (sector) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
-}
-
-std::uint32_t pack(Rgb c)
-{
-    auto channel = [](float x) { return static_cast<std::uint32_t>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255)); };
-    return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-Rgb blend(Rgb a, float fraction, float other)
-{
-    return {a.r + (other - a.r) * fraction, a.g + (other - a.g) * fraction, a.b + (other - a.b) * fraction};
-}
 
 // The same walk as the view's, writing the cell's pixels itself.
 class DirectWalker {
@@ -102,6 +85,15 @@ public:
         : view(seeded), ants(seeded.ants, seeded.ants + seeded.allocatedAnts),
           board(seeded.board, seeded.board + static_cast<std::size_t>(seeded.width_b) * seeded.height_b)
     {
+        const Color white = Color::whiteColor(), black = Color::blackColor();
+        for (int i = 0; i < 256; ++i) {
+            const HSBColor& entry = seeded.colors[i];
+            const Color base = Color::colorWithCalibratedHue(entry.hue, entry.saturation, entry.brightness, 1);
+            cells[i]
+                = {pack(base), pack(base.blendedColorWithFraction(0.9, white)),
+                   pack(base.blendedColorWithFraction(0.5, white)), pack(base.blendedColorWithFraction(0.5, black)),
+                   pack(base.blendedColorWithFraction(0.9, black))};
+        }
     }
 
     void frame()
@@ -120,20 +112,19 @@ private:
 
     void paint(int px, int py, int state)
     {
-        const Rgb base = hsvToRgb(view.colors[state]);
+        const CellPixels& cell = cells[state];
         const int f = view.footSize;
-        fill(px, py, f, f, pack(base));
+        fill(px, py, f, f, cell.base);
         if (view.antSize <= 3)
             return;
-        fill(px, py, 1, 1, pack(blend(base, 0.9f, 1)));
+        fill(px, py, 1, 1, cell.highlight);
         if (view.antSize <= 5)
             return;
-        const std::uint32_t light = pack(blend(base, 0.5f, 1)), dark = pack(blend(base, 0.5f, 0));
-        fill(px, py + 1, 1, f - 2, light);
-        fill(px + 1, py, f - 2, 1, light);
-        fill(px + f - 1, py + 1, 1, f - 2, dark);
-        fill(px + 1, py + f - 1, f - 2, 1, dark);
-        fill(px + f - 1, py + f - 1, 1, 1, pack(blend(base, 0.9f, 0)));
+        fill(px, py + 1, 1, f - 2, cell.light);
+        fill(px + 1, py, f - 2, 1, cell.light);
+        fill(px + f - 1, py + 1, 1, f - 2, cell.dark);
+        fill(px + 1, py + f - 1, f - 2, 1, cell.dark);
+        fill(px + f - 1, py + f - 1, 1, 1, cell.shadow);
     }
 
     void step(Ant& ant)
@@ -150,6 +141,7 @@ private:
     }
 
     const Crawlgrid& view;
+    CellPixels cells[256];
     std::vector<Ant> ants;
     std::vector<std::uint8_t> board;
 };

@@ -1,6 +1,8 @@
 // `render --every 1` at 1920 x 1080: frames drawn and written as PNG files per second, through
 // the render's writer (encoders on worker threads), against drawing and saving each frame with
-// Qt's PNG writer on one thread. Also the size of the files against Qt's.
+// Qt's PNG writer on one thread. Also the size of the files against Qt's, and the encoder's CPU
+// time and bytes per frame on one thread against an RGB PNG encoder with zlib at level 6 (and
+// the bytes against zlib at level 4) over the same filter's rows.
 #include "BenchRatio.h"
 #include "BundleLoader.h"
 #include "FrameDriver.h"
@@ -15,9 +17,12 @@
 #include <QImage>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace saverkit;
 
@@ -110,6 +115,85 @@ void BM_RenderEveryFrame(benchmark::State& state)
     state.counters["encoder_threads"] = PngWriter::usableProcessors();
 }
 BENCHMARK(BM_RenderEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A minute of frames, drawn once: what the one-thread encoders below compress.
+const std::vector<QImage>& someFrames()
+{
+    static const std::vector<QImage> frames = [] {
+        Stage& s = stage();
+        std::vector<QImage> pictures;
+        for (int frame = 0; frame < 8; ++frame) {
+            for (int i = 0; i < 30; ++i)
+                s.driver->tick();
+            pictures.push_back(ownedViewImage(*s.driver));
+        }
+        return pictures;
+    }();
+    return frames;
+}
+
+// zlib's bytes for the PNG data of every frame at `level`, or 0 when zlib failed.
+std::size_t zlibBytes(const std::vector<QImage>& frames, int level)
+{
+    std::size_t total = 0;
+    std::vector<std::uint8_t> lines;
+    std::vector<Bytef> out;
+    for (const QImage& picture : frames) {
+        filterScanlines(picture, lines);
+        uLongf size = compressBound(uLong(lines.size()));
+        out.resize(size);
+        if (compress2(out.data(), &size, lines.data(), uLong(lines.size()), level) != Z_OK)
+            return 0;
+        total += size;
+    }
+    return total;
+}
+
+// CPU seconds of the calling thread: other processes on the machine do not inflate it.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+void BM_EncodePngZlibLevel6(benchmark::State& state)
+{
+    const std::vector<QImage>& frames = someFrames();
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        if (zlibBytes(frames, 6) == 0) {
+            state.SkipWithError("zlib failed");
+            return;
+        }
+        state.SetIterationTime(threadSeconds() - start);
+    }
+}
+BENCHMARK(BM_EncodePngZlibLevel6)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+void BM_EncodePng(benchmark::State& state)
+{
+    const std::vector<QImage>& frames = someFrames();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        bytes = 0;
+        for (const QImage& picture : frames)
+            bytes += encodePng(picture).size();
+        state.SetIterationTime(threadSeconds() - start);
+    }
+    const std::size_t zlibLevel4 = zlibBytes(frames, 4);
+    if (zlibLevel4 == 0) {
+        state.SkipWithError("zlib failed");
+        return;
+    }
+    bench::reportFigure("PNG 1080p bytes against zlib level 4 over RGB rows, the encoder before (goal at most 1.05)",
+                        double(bytes) / double(zlibLevel4));
+}
+BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+SAVER_BENCH_RATIO("PNG encoding CPU per 1080p frame against one-thread zlib level 6 (goal at most 0.5)",
+                  "BM_EncodePng/iterations:3/manual_time", "BM_EncodePngZlibLevel6/iterations:3/manual_time");
 
 // Time per frame of Qt's one thread over the render's: written frames per second, render's
 // against Qt's.

@@ -11,7 +11,12 @@ double defaultWidth = 1.0;
 
 void BezierPath::fillRectIn(GraphicsContext& context, const Rect& rect)
 {
-    context.canvas().fillRect(rect, context.color(), context.shouldAntialias());
+    fillRectIn(context, rect, context.color());
+}
+
+void BezierPath::fillRectIn(GraphicsContext& context, const Rect& rect, const Color& color)
+{
+    context.canvas().fillRect(rect, color, context.shouldAntialias());
 }
 
 void BezierPath::strokeLineFromPoint(Point from, Point to)

@@ -2,6 +2,8 @@
 
 #include <saverkit/GraphicsContext.h>
 
+#include "draw/StoredPixel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -120,6 +122,11 @@ void Color::set() const
 {
     if (GraphicsContext* context = GraphicsContext::currentContext())
         context->setColor(*this);
+}
+
+FillColor::FillColor(const Color& color)
+    : pixel_(opaquePixel(color)), opaque_(color.alphaComponent() >= 1), color_(color)
+{
 }
 
 }  // namespace saverkit

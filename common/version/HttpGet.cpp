@@ -76,9 +76,7 @@ std::string printable(std::string text)
     return text;
 }
 
-}  // namespace
-
-HttpResult httpGet(const std::string& url, const HttpLimits& limits)
+HttpResult fetch(const std::string& url, const HttpLimits& limits)
 {
     const bool https = startsWith(url, "https://");
     if ((https || startsWith(url, "http://")) && namesNoHost(url))
@@ -125,7 +123,7 @@ HttpResult httpGet(const std::string& url, const HttpLimits& limits)
     return {std::move(download.body), {}};
 }
 
-std::string displayedURL(const std::string& url)
+std::string withoutPassword(const std::string& url)
 {
     const std::unique_ptr<CURLU, UrlFree> parsed(curl_url());
     if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
@@ -140,6 +138,20 @@ std::string displayedURL(const std::string& url)
         return "(an address with a password)";
     const std::unique_ptr<char, CurlStringFree> owned(shown);
     return shown;
+}
+
+}  // namespace
+
+// What the network module (libsaverkit-http.so) exports, for version/HttpModule.cpp.
+extern "C" __attribute__((visibility("default"))) void saverkitHttpGet(const std::string& url, const HttpLimits& limits,
+                                                                       HttpResult& result)
+{
+    result = fetch(url, limits);
+}
+
+extern "C" __attribute__((visibility("default"))) void saverkitDisplayedUrl(const std::string& url, std::string& shown)
+{
+    shown = withoutPassword(url);
 }
 
 }  // namespace saverkit

@@ -33,14 +33,14 @@ struct RunOptions {
 
 // Before the toolkit starts its threads, at the size the views will draw at as far as it is
 // known yet: a full screen's views together cover about the X screen.
-void chooseRasteriserThreads(const LoadedBundle& bundle, const RunOptions& options)
+RasteriserThreads::Choice chooseRasteriserThreads(const LoadedBundle& bundle, const RunOptions& options)
 {
     int width = 960, height = 600;
     if (options.placement == Placement::FullScreen && !x11ScreenSize(width, height)) {
         width = 1920;
         height = 1080;
     }
-    RasteriserThreads::chooseForFrameRate(bundle, width, height, options.fps);
+    return RasteriserThreads::chooseForFrameRate(bundle, width, height, options.fps);
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ int runCommand(Arguments& args)
         return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
 
     stayOffTheSessionBus();
-    chooseRasteriserThreads(bundle, options);
+    const RasteriserThreads::Choice threads = chooseRasteriserThreads(bundle, options);
     DisplayCheck display;
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
     seedRandomGenerator(options.seed);
@@ -78,7 +78,8 @@ int runCommand(Arguments& args)
 
     int status = 0;
     {
-        RunSession session(bundle, options.placement == Placement::FullScreen, options.fps);
+        RunSession session(bundle, options.placement == Placement::FullScreen, options.fps,
+                           KeptCountWatch(threads.key, threads.threads, options.fps));
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
         status = app->exec();
         session.rethrowFailure();

@@ -1,22 +1,23 @@
 #include "PngEncoder.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
-// Chosen by measuring frames of both savers at 640x400 and 1080p against Qt's PNG writer
-// (libpng's all-filters heuristic at deflate level 6) and libspng's filter choices: per row the
-// better of "none" and "up" by the sum of absolute residuals, at deflate level 4, encodes about
-// twice as fast as Qt's, for files at most 1.15 times larger. Crawlgrid's cell rows repeat
-// ("up" makes them zeros) while their runs of equal pixels suit "none"; Astrowhirl's soft stars
-// want "up". The other filters cost more time than they save bytes here.
+// Per row the better of "none" and "up" by the sum of absolute residuals: Crawlgrid's cell rows
+// repeat ("up" makes them zeros) while their runs of equal pixels suit "none"; Astrowhirl's soft
+// stars want "up". The other filters cost more time than they save bytes here. libdeflate's level
+// 4 gives files no larger than zlib's at level 4; its levels 1 to 7 all cost about the same on
+// Crawlgrid's mostly black frames (bench_render), where level 2 and below lose 13 % in size.
 constexpr int compressionLevel = 4;
 constexpr std::uint8_t filterNone = 0, filterUp = 2;
 
@@ -32,8 +33,7 @@ void putChunk(std::vector<unsigned char>& out, const char type[4], const unsigne
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + start, uInt(out.size() - start));
-    putWord(out, std::uint32_t(crc));
+    putWord(out, libdeflate_crc32(0, out.data() + start, out.size() - start));
 }
 
 // The magnitude of a residual read as a signed byte, as PNG's filter heuristic counts it.
@@ -42,74 +42,143 @@ inline unsigned magnitude(std::uint8_t residual)
     return std::min<std::uint8_t>(residual, std::uint8_t(-residual));
 }
 
-// The image's rows as PNG's filtered scanlines (a filter byte, then the row's residuals),
-// compressed as they are made: neither the filtered picture nor a worst-case output buffer is
-// ever held whole (at 3840 x 2160 each would be 24 MiB). zlib's output does not depend on how
-// its input is handed to it, so the bytes are those of one call over all rows.
-std::vector<unsigned char> deflatedRows(const QImage& picture)
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// What an encoding thread keeps between pictures: the compressor's tables (about a megabyte) and
+// the buffers of the last picture's size, so that a frame costs neither their set-up nor fresh
+// zeroed pages.
+struct EncoderScratch {
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    std::vector<std::uint8_t> indices, lines, compressed;
+    std::vector<std::uint32_t> palette;
+};
+
+EncoderScratch& threadScratch()
 {
-    z_stream stream{};
-    if (deflateInit(&stream, compressionLevel) != Z_OK)
-        throw std::runtime_error("PNG encoding: zlib cannot start");
-    std::vector<unsigned char> out;
-    unsigned char buffer[1 << 16];
-    int result = Z_OK;
-    auto compress = [&](const std::uint8_t* data, std::size_t size, int flush) {
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = uInt(size);
-        do {
-            stream.next_out = buffer;
-            stream.avail_out = sizeof buffer;
-            result = deflate(&stream, flush);
-            if (result == Z_BUF_ERROR && flush == Z_NO_FLUSH)
-                result = Z_OK;  // all input taken, nothing to give yet
-            out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
-        } while (result == Z_OK && (stream.avail_out == 0 || flush == Z_FINISH));
-    };
-    const std::size_t width = std::size_t(picture.width()), rowBytes = width * 3;
-    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes), up(rowBytes), line(rowBytes + 1);
-    for (int y = 0; y < picture.height() && result == Z_OK; ++y) {
-        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
-        for (std::size_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[x];
-            current[3 * x] = std::uint8_t(pixel >> 16);
-            current[3 * x + 1] = std::uint8_t(pixel >> 8);
-            current[3 * x + 2] = std::uint8_t(pixel);
-        }
-        unsigned noneSum = 0, upSum = 0;
-        for (std::size_t i = 0; i < rowBytes; ++i) {
-            const auto residual = std::uint8_t(current[i] - previous[i]);
-            up[i] = residual;
-            noneSum += magnitude(current[i]);
-            upSum += magnitude(residual);
-        }
-        const bool useUp = upSum < noneSum;
-        line[0] = useUp ? filterUp : filterNone;
-        std::memcpy(line.data() + 1, useUp ? up.data() : current.data(), rowBytes);
-        compress(line.data(), line.size(), Z_NO_FLUSH);
-        previous.swap(current);
+    thread_local EncoderScratch scratch;
+    if (!scratch.compressor) {
+        scratch.compressor.reset(libdeflate_alloc_compressor(compressionLevel));
+        if (!scratch.compressor)
+            throw std::bad_alloc();
     }
-    if (result == Z_OK)
-        compress(nullptr, 0, Z_FINISH);
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        throw std::runtime_error("PNG encoding: zlib failed");
-    return out;
+    return scratch;
 }
 
 }  // namespace
+
+namespace {
+
+// The rows as PNG's filtered scanlines (a filter byte, then the row's residuals) into `lines`,
+// each row's `rowBytes` raw bytes made by `makeRow(y, out)`.
+template<typename MakeRow>
+void filterRows(int height, std::size_t rowBytes, std::vector<std::uint8_t>& lines, MakeRow makeRow)
+{
+    lines.resize((rowBytes + 1) * std::size_t(height));
+    std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
+    std::uint8_t* line = lines.data();
+    for (int y = 0; y < height; ++y, line += rowBytes + 1) {
+        makeRow(y, current.data());
+        // "Up" is written in place as it is weighed; "none" replaces it when it is smaller.
+        std::uint8_t* residuals = line + 1;
+        unsigned noneSum = 0, upSum = 0;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const auto residual = std::uint8_t(current[i] - previous[i]);
+            residuals[i] = residual;
+            noneSum += magnitude(current[i]);
+            upSum += magnitude(residual);
+        }
+        const bool useNone = noneSum < upSum;
+        line[0] = useNone ? filterNone : filterUp;
+        if (useNone)
+            std::memcpy(residuals, current.data(), rowBytes);
+        previous.swap(current);
+    }
+}
+
+// The picture as indices into `palette` (its colours in the order first met), when it has at
+// most 256 colours: a third of the bytes to compress, for the very same pixels.
+bool indexPicture(const QImage& picture, std::vector<std::uint8_t>& indices, std::vector<std::uint32_t>& palette)
+{
+    palette.clear();
+    indices.resize(std::size_t(picture.width()) * std::size_t(picture.height()));
+    std::unordered_map<std::uint32_t, std::uint8_t> known;
+    std::uint8_t* out = indices.data();
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        std::uint32_t lastColour = 0;
+        std::uint8_t lastIndex = 0;
+        bool any = false;
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint32_t colour = pixels[x] & 0xffffff;
+            if (!any || colour != lastColour) {
+                auto found = known.find(colour);
+                if (found == known.end()) {
+                    if (palette.size() == 256)
+                        return false;
+                    found = known.emplace(colour, std::uint8_t(palette.size())).first;
+                    palette.push_back(colour);
+                }
+                lastColour = colour;
+                lastIndex = found->second;
+                any = true;
+            }
+            *out++ = lastIndex;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void filterScanlines(const QImage& picture, std::vector<std::uint8_t>& lines)
+{
+    const std::size_t width = std::size_t(picture.width());
+    filterRows(picture.height(), width * 3, lines, [&](int y, std::uint8_t* row) {
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[x];
+            row[3 * x] = std::uint8_t(pixel >> 16);
+            row[3 * x + 1] = std::uint8_t(pixel >> 8);
+            row[3 * x + 2] = std::uint8_t(pixel);
+        }
+    });
+}
 
 std::vector<unsigned char> encodePng(const QImage& picture)
 {
     static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     std::vector<unsigned char> png(signature, signature + sizeof signature);
+    EncoderScratch& scratch = threadScratch();
+    const bool indexed = indexPicture(picture, scratch.indices, scratch.palette);
     std::vector<unsigned char> header;
     putWord(header, std::uint32_t(picture.width()));
     putWord(header, std::uint32_t(picture.height()));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, adaptive filters, no interlace
+    // 8 bits, indexed or RGB, deflate, adaptive filters, no interlace
+    header.insert(header.end(), {8, std::uint8_t(indexed ? 3 : 2), 0, 0, 0});
     putChunk(png, "IHDR", header.data(), header.size());
-    const std::vector<unsigned char> data = deflatedRows(picture);
-    putChunk(png, "IDAT", data.data(), data.size());
+    if (indexed) {
+        std::vector<unsigned char> colours;
+        for (const std::uint32_t colour : scratch.palette)
+            colours.insert(colours.end(),
+                           {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)});
+        putChunk(png, "PLTE", colours.data(), colours.size());
+        const std::size_t width = std::size_t(picture.width());
+        filterRows(picture.height(), width, scratch.lines, [&](int y, std::uint8_t* row) {
+            std::memcpy(row, scratch.indices.data() + std::size_t(y) * width, width);
+        });
+    } else {
+        filterScanlines(picture, scratch.lines);
+    }
+    const std::vector<std::uint8_t>& lines = scratch.lines;
+    scratch.compressed.resize(libdeflate_zlib_compress_bound(scratch.compressor.get(), lines.size()));
+    const std::size_t size = libdeflate_zlib_compress(scratch.compressor.get(), lines.data(), lines.size(),
+                                                      scratch.compressed.data(), scratch.compressed.size());
+    if (size == 0)
+        throw std::runtime_error("PNG encoding: the compressed rows do not fit their bound");
+    png.reserve(png.size() + size + 3 * 12);
+    putChunk(png, "IDAT", scratch.compressed.data(), size);
     putChunk(png, "IEND", nullptr, 0);
     return png;
 }

@@ -6,6 +6,7 @@
 #include "PngEncoder.h"
 
 #include <algorithm>
+#include <new>
 #include <sched.h>
 #include <system_error>
 
@@ -20,7 +21,7 @@ struct PngWriter::Job {
     QImage picture;
     std::string path;
     bool done = false;  // guarded by mutex_ until set
-    std::unique_ptr<AtomicFile> file;
+    std::vector<unsigned char> png;
     std::string error;
 };
 
@@ -67,12 +68,9 @@ void PngWriter::work()
         toEncode_.pop_front();
         lock.unlock();
         try {
-            const std::vector<unsigned char> bytes = encodePng(job->picture);
-            auto file = std::make_unique<AtomicFile>(job->path);
-            file->write(bytes.data(), bytes.size());
-            job->file = std::move(file);
-        } catch (const std::system_error& error) {
-            job->error = error.code().message();
+            job->png = encodePng(job->picture);
+        } catch (const std::bad_alloc&) {
+            job->error = "out of memory";
         } catch (const std::exception& error) {
             job->error = error.what();
         }
@@ -133,8 +131,11 @@ void PngWriter::putOldestInPlace()
     }
     inFlight_.pop_front();
     try {
-        if (job->error.empty())
-            job->file->commit();
+        if (job->error.empty()) {
+            AtomicFile file(job->path);
+            file.write(job->png.data(), job->png.size());
+            file.commit();
+        }
     } catch (const std::system_error& error) {
         job->error = error.code().message();
     }

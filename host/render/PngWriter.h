@@ -11,8 +11,9 @@
 #include <thread>
 #include <vector>
 
-// Writes pictures as PNG files on worker threads while the caller draws the next frames. The
-// files are put in place whole (see AtomicFile) and in the order the pictures were given. A
+// Encodes pictures as PNG on worker threads while the caller draws the next frames. The caller's
+// thread writes the files, whole (see AtomicFile) and in the order the pictures were given, so
+// that the writer holds one file open at a time however many encoders run. A
 // bounded number of pictures is in flight at once, about two per worker within a memory budget:
 // write() waits while the workers are behind.
 class PngWriter {

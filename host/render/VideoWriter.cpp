@@ -1,337 +1,45 @@
 #include "VideoWriter.h"
 
-#include "AtomicFile.h"
+#include "FfmpegVideo.h"
+#include "GifWriter.h"
 #include "HostError.h"
-#include "PalettePicture.h"
+#include "VideoFile.h"
+#include <saverkit/host/LibraryBeside.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <memory>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
+#include <dlfcn.h>
 
 namespace {
 
-struct VideoFormat {
-    const char* extension;
-    const char* muxer;
-    const char* encoder;
-    const char* codecName;  // what the user is told
-    AVPixelFormat pixels;
-    bool evenSize;   // 4:2:0 chroma needs whole pairs of pixels
-    double maxRate;  // GIF counts time in hundredths of a second
-    // Encoder and muxer options: a sharp picture at a size fit for sharing, looping forever;
-    // H.264 looks 20 frames ahead instead of 40, which halves what it holds.
-    const char* encoderOptions;
-    const char* muxerOptions;
-};
-
-const VideoFormat formats[] = {
-    {".webm", "webm", "libvpx-vp9", "VP9", AV_PIX_FMT_YUV420P, true, 1000,
-     "crf=30:b=0:deadline=good:cpu-used=4:row-mt=1", ""},
-    {".mp4", "mp4", "libx264", "H.264", AV_PIX_FMT_YUV420P, true, 1000, "crf=20:preset=medium:rc-lookahead=20", ""},
-    {".gif", "gif", "gif", "GIF", AV_PIX_FMT_PAL8, false, 100, "", "loop=0"},
-    {".apng", "apng", "apng", "APNG", AV_PIX_FMT_RGB24, false, 1000, "", "plays=0"},
-};
-
-std::string errorText(int error)
+// FFmpeg's libraries (over a hundred with their codecs) come with the video module, loaded by
+// the first WebM, MP4 or APNG and kept for the rest of the process.
+std::unique_ptr<FrameSink> ffmpegVideo(std::string path, int width, int height, double framesPerSecond)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
+    std::string problem = "it has no entry point";
+    void* module
+        = saverkit::openLibraryBeside(reinterpret_cast<const void*>(&ffmpegVideo), "libsaverhost-video.so", problem);
+    auto* make
+        = module ? reinterpret_cast<decltype(&saverhostMakeVideo)>(dlsym(module, "saverhostMakeVideo")) : nullptr;
+    if (!make)
+        throw CommandFailure("--video " + oneLine(path) + " needs saverhost's video module: " + oneLine(problem));
+    return std::unique_ptr<FrameSink>(make(std::move(path), width, height, framesPerSecond));
 }
 
-std::string lowerCase(std::string text)
+std::unique_ptr<FrameSink> sinkFor(std::string path, int width, int height, double framesPerSecond)
 {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-const VideoFormat* formatOf(const std::string& path)
-{
-    const std::string name = lowerCase(path);
-    for (const VideoFormat& format : formats) {
-        const std::size_t length = std::strlen(format.extension);
-        if (name.size() > length && name.compare(name.size() - length, length, format.extension) == 0)
-            return &format;
-    }
-    return nullptr;
-}
-
-AVDictionary* optionsOf(const char* text)
-{
-    AVDictionary* options = nullptr;
-    if (*text)
-        av_dict_parse_string(&options, text, "=", ":", 0);
-    return options;
-}
-
-template<auto release> struct Releaser {
-    template<typename T> void operator()(T* pointer) const { release(pointer); }
-};
-template<typename T, auto release> using Owned = std::unique_ptr<T, Releaser<release>>;
-
-void releaseIo(AVIOContext* io)
-{
-    av_freep(&io->buffer);
-    avio_context_free(&io);
-}
-void releaseCodec(AVCodecContext* codec)
-{
-    avcodec_free_context(&codec);
-}
-void releaseFrame(AVFrame* frame)
-{
-    av_frame_free(&frame);
-}
-void releasePacket(AVPacket* packet)
-{
-    av_packet_free(&packet);
-}
-
-struct OptionsFreed {
-    AVDictionary*& options;
-    ~OptionsFreed() { av_dict_free(&options); }
-};
-
-}  // namespace
-
-struct VideoWriter::Encoder {
-    Encoder(std::string path, int width, int height, double framesPerSecond);
-    void addFrame(const QImage& picture);
-    void finish();
-
-    void convert(const QImage& picture);
-    void send(const AVFrame* frame);
-    [[noreturn]] void fail(int error);
-
-    // Output through the file's own descriptor, so that the file stays unnamed until whole.
-    static int writePacket(void* opaque, std::uint8_t* data, int size);
-    static std::int64_t seek(void* opaque, std::int64_t offset, int whence);
-
-    const VideoFormat* format = nullptr;
-    std::string path;
-    AtomicFile file;
-    int writeError = 0;  // errno of the last failed write, for the message
-    Owned<AVIOContext, releaseIo> io;
-    Owned<AVFormatContext, avformat_free_context> container;
-    Owned<AVCodecContext, releaseCodec> codec;
-    AVStream* stream = nullptr;  // the container's
-    Owned<AVFrame, releaseFrame> frame;
-    Owned<AVPacket, releasePacket> packet;
-    Owned<SwsContext, sws_freeContext> scaler;
-    PalettePicture palette;  // GIF's
-    std::int64_t nextFrame = 0;
-};
-
-namespace {
-
-const VideoFormat& checkedFormat(const std::string& path, int width, int height, double framesPerSecond)
-{
-    const std::string named = "--video " + oneLine(path);
-    const VideoFormat* format = formatOf(path);
-    if (!format)
-        throw UsageError(named + ": unknown video format (the name must end in .webm, .mp4, .gif or .apng)");
-    if (!avcodec_find_encoder_by_name(format->encoder))
-        throw UsageError(named + ": the installed FFmpeg libraries have no " + format->encoder + " encoder for "
-                         + format->codecName);
-    if (format->evenSize && (width % 2 != 0 || height % 2 != 0))
-        throw UsageError(named + ": " + format->codecName + " needs an even width and height, not "
-                         + std::to_string(width) + "x" + std::to_string(height));
-    if (framesPerSecond > format->maxRate)
-        throw UsageError(named + ": " + format->codecName + " shows at most " + std::to_string(int(format->maxRate))
-                         + " frames a second");
-    return *format;
-}
-
-AtomicFile openedFile(const std::string& path)
-{
-    // Found only at the end otherwise, when the finished file cannot take the folder's place.
-    struct stat status {};
-    if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-        throw UsageError("--video " + oneLine(path) + " is a folder");
-    try {
-        return AtomicFile(path);
-    } catch (const std::system_error& error) {
-        throw UsageError("--video " + oneLine(path) + ": cannot be written: " + error.code().message());
-    }
+    const std::string extension = videoExtension(path);
+    if (extension == ".gif")
+        return std::make_unique<GifWriter>(std::move(path), width, height, framesPerSecond);
+    if (extension == ".webm" || extension == ".mp4" || extension == ".apng")
+        return ffmpegVideo(std::move(path), width, height, framesPerSecond);
+    throw UsageError("--video " + oneLine(path)
+                     + ": unknown video format (the name must end in .webm, .mp4, .gif or .apng)");
 }
 
 }  // namespace
-
-VideoWriter::Encoder::Encoder(std::string pathAsked, int width, int height, double framesPerSecond)
-    : format(&checkedFormat(pathAsked, width, height, framesPerSecond)), path(std::move(pathAsked)),
-      file(openedFile(path))
-{
-    // The libraries' own log lines would break the one-line messages: failures are ours to say.
-    av_log_set_level(AV_LOG_QUIET);
-    const std::string named = "--video " + oneLine(path);
-    const AVCodec* encoder = avcodec_find_encoder_by_name(format->encoder);
-    constexpr int bufferSize = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-    io.reset(buffer ? avio_alloc_context(buffer, bufferSize, 1, this, nullptr, writePacket, seek) : nullptr);
-    if (!io) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
-    AVFormatContext* made = nullptr;
-    if (avformat_alloc_output_context2(&made, nullptr, format->muxer, nullptr) < 0 || !made)
-        throw std::bad_alloc();
-    container.reset(made);
-    container->pb = io.get();
-    container->flags |= AVFMT_FLAG_CUSTOM_IO;
-
-    stream = avformat_new_stream(container.get(), nullptr);
-    codec.reset(avcodec_alloc_context3(encoder));
-    frame.reset(av_frame_alloc());
-    packet.reset(av_packet_alloc());
-    if (!stream || !codec || !frame || !packet)
-        throw std::bad_alloc();
-    const AVRational rate = av_d2q(framesPerSecond, 100000);
-    codec->width = width;
-    codec->height = height;
-    codec->pix_fmt = format->pixels;
-    codec->framerate = rate;
-    codec->time_base = av_inv_q(rate);
-    // Measured at 1080p: beyond four threads, VP9 and H.264 encode no faster and only hold more
-    // frames (H.264 at one per processor grew past 900 MB).
-    codec->thread_count = 4;
-    if (format->pixels == AV_PIX_FMT_YUV420P) {
-        // What swscale converts to by default, said in the file so that players read it back so.
-        codec->colorspace = AVCOL_SPC_SMPTE170M;
-        codec->color_range = AVCOL_RANGE_MPEG;
-    }
-    if (container->oformat->flags & AVFMT_GLOBALHEADER)
-        codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* encoderOptions = optionsOf(format->encoderOptions);
-    OptionsFreed freeEncoderOptions{encoderOptions};
-    if (const int error = avcodec_open2(codec.get(), encoder, &encoderOptions); error < 0)
-        throw UsageError(named + ": the " + format->encoder + " encoder refused: " + errorText(error));
-    if (avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0)
-        throw std::bad_alloc();
-    stream->time_base = codec->time_base;
-    stream->avg_frame_rate = rate;
-    AVDictionary* muxerOptions = optionsOf(format->muxerOptions);
-    OptionsFreed freeMuxerOptions{muxerOptions};
-    if (const int error = avformat_write_header(container.get(), &muxerOptions); error < 0)
-        throw UsageError(named + ": cannot be written: " + errorText(error));
-
-    frame->format = format->pixels;
-    frame->width = width;
-    frame->height = height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
-        throw std::bad_alloc();
-    if (format->pixels != AV_PIX_FMT_PAL8) {
-        scaler.reset(sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, format->pixels,
-                                    SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
-        if (!scaler)
-            throw std::bad_alloc();
-    }
-}
-
-int VideoWriter::Encoder::writePacket(void* opaque, std::uint8_t* data, int size)
-{
-    auto* self = static_cast<Encoder*>(opaque);
-    try {
-        self->file.write(data, std::size_t(size));
-        return size;
-    } catch (const std::system_error& error) {
-        self->writeError = error.code().value();
-        return AVERROR(self->writeError);
-    }
-}
-
-std::int64_t VideoWriter::Encoder::seek(void* opaque, std::int64_t offset, int whence)
-{
-    auto* self = static_cast<Encoder*>(opaque);
-    if (whence & AVSEEK_SIZE) {
-        struct stat status {};
-        return fstat(self->file.fd(), &status) == 0 ? std::int64_t(status.st_size) : AVERROR(errno);
-    }
-    const off_t position = lseek(self->file.fd(), off_t(offset), whence & ~AVSEEK_FORCE);
-    return position < 0 ? AVERROR(errno) : std::int64_t(position);
-}
-
-void VideoWriter::Encoder::fail(int error)
-{
-    const std::string cause = writeError != 0 ? std::strerror(writeError) : errorText(error);
-    throw CommandFailure("could not write " + oneLine(path) + ": " + cause);
-}
-
-void VideoWriter::Encoder::convert(const QImage& picture)
-{
-    if (format->pixels == AV_PIX_FMT_PAL8) {
-        palette.map(picture, frame->data[0], frame->linesize[0], reinterpret_cast<std::uint32_t*>(frame->data[1]));
-        return;
-    }
-    const std::uint8_t* source[] = {picture.constBits()};
-    const int sourceStride[] = {int(picture.bytesPerLine())};
-    sws_scale(scaler.get(), source, sourceStride, 0, picture.height(), frame->data, frame->linesize);
-}
-
-void VideoWriter::Encoder::send(const AVFrame* next)
-{
-    int error = avcodec_send_frame(codec.get(), next);
-    if (error < 0)
-        fail(error);
-    while ((error = avcodec_receive_packet(codec.get(), packet.get())) == 0) {
-        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
-        packet->stream_index = stream->index;
-        error = av_interleaved_write_frame(container.get(), packet.get());
-        if (error < 0)
-            fail(error);
-    }
-    if (error != AVERROR(EAGAIN) && error != AVERROR_EOF)
-        fail(error);
-}
-
-void VideoWriter::Encoder::addFrame(const QImage& picture)
-{
-    if (const int error = av_frame_make_writable(frame.get()); error < 0)
-        fail(error);
-    convert(picture);
-    frame->pts = nextFrame++;
-    send(frame.get());
-}
-
-void VideoWriter::Encoder::finish()
-{
-    send(nullptr);
-    if (const int error = av_write_trailer(container.get()); error < 0)
-        fail(error);
-    avio_flush(io.get());
-    if (io->error < 0)
-        fail(io->error);
-    try {
-        file.commit();
-    } catch (const std::system_error& error) {
-        throw CommandFailure("could not write " + oneLine(path) + ": " + error.code().message());
-    }
-}
 
 VideoWriter::VideoWriter(std::string path, int width, int height, double framesPerSecond)
-    : encoder_(std::make_unique<Encoder>(std::move(path), width, height, framesPerSecond))
+    : sink_(sinkFor(std::move(path), width, height, framesPerSecond))
 {
 }
 
 VideoWriter::~VideoWriter() = default;
-
-void VideoWriter::addFrame(const QImage& picture)
-{
-    encoder_->addFrame(picture);
-}
-
-void VideoWriter::finish()
-{
-    encoder_->finish();
-}

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "FrameSink.h"
+
 #include <QImage>
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
-// One animation file of a render, the format chosen by the name's extension: ".webm" (VP9),
-// ".mp4" (H.264), ".gif" or ".apng", through FFmpeg's libraries. The file appears under its
-// name only when finish() has written it whole (see AtomicFile).
+// One animation file of a render, the format chosen by the name's extension: ".gif" written
+// here, ".webm" (VP9), ".mp4" (H.264) and ".apng" through FFmpeg's libraries. The file appears
+// under its name only when finish() has written it whole (see AtomicFile).
 class VideoWriter {
 public:
     // Checks all that can be known before the first frame: throws UsageError for an unknown
@@ -21,11 +22,10 @@ public:
 
     // Adds the picture (QImage::Format_RGB32, the size given) as the next frame. Throws
     // CommandFailure, naming the file and the cause, when it cannot be written.
-    void addFrame(const QImage& picture);
+    void addFrame(const QImage& picture) { sink_->addFrame(picture); }
     // Writes what the encoder still holds and the file's end, and puts the file in place.
-    void finish();
+    void finish() { sink_->finish(); }
 
 private:
-    struct Encoder;
-    std::unique_ptr<Encoder> encoder_;
+    std::unique_ptr<FrameSink> sink_;
 };

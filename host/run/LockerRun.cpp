@@ -2,6 +2,7 @@
 
 #include "FrameDriver.h"
 #include "RandomSeed.h"
+#include "RasteriserThreadCache.h"
 #include "RasteriserThreads.h"
 #include "ViewImage.h"
 #include "run/ForeignWindow.h"
@@ -41,7 +42,9 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
                        int& argc, char** argv)
 {
     ForeignWindow foreign(windowId);
-    RasteriserThreads::chooseForFrameRate(bundle, foreign.size().width(), foreign.size().height(), fps);
+    const RasteriserThreads::Choice threads
+        = RasteriserThreads::chooseForFrameRate(bundle, foreign.size().width(), foreign.size().height(), fps);
+    KeptCountWatch watch(threads.key, threads.threads, fps);
     QCoreApplication app(argc, argv);
     seedRandomGenerator(seed);
     HostServices::useLiveClock();
@@ -66,6 +69,7 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
                 damage = whole(picture);
             wholePicture = false;
             foreign.present(picture, damage);
+            watch.frameDrawn();
         });
         QObject::connect(&foreign, &ForeignWindow::resized, [&](QSize size) {
             driver.view().setFrameSize(Size{double(size.width()), double(size.height())});

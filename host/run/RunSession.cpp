@@ -17,8 +17,8 @@
 
 using namespace saverkit;
 
-RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps)
-    : bundle_(bundle), fullScreen_(fullScreen)
+RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps, KeptCountWatch watch)
+    : bundle_(bundle), fullScreen_(fullScreen), watch_(std::move(watch))
 {
     if (!registerScreens())
         throw CommandFailure("the display reports no screen");
@@ -210,6 +210,7 @@ void RunSession::tick()
             output.driver->view().canvas()->takeDamage(output.damage);
             output.window->present(output.damage);
         }
+        watch_.frameDrawn();
     } catch (...) {
         failure_ = std::current_exception();
         timer_.stop();

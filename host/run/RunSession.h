@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameDriver.h"
+#include "RasteriserThreadCache.h"
 #include "run/SaverWindow.h"
 #include <saverkit/PixelTarget.h>
 #include <saverkit/Screen.h>
@@ -24,7 +25,8 @@ class OpenGLView;
 // screen. Needs the application object; the event loop is the caller's.
 class RunSession {
 public:
-    RunSession(const LoadedBundle& bundle, bool fullScreen, double fps);
+    // `watch` sees every frame drawn (see KeptCountWatch).
+    RunSession(const LoadedBundle& bundle, bool fullScreen, double fps, KeptCountWatch watch);
     ~RunSession();
 
     // Rethrows what ended the event loop from a tick (a module that ran out of memory).
@@ -60,5 +62,6 @@ private:
     SaverWindow* settingUp_ = nullptr;
     QTimer timer_;
     QTimer relayout_;
+    KeptCountWatch watch_;
     std::exception_ptr failure_;
 };

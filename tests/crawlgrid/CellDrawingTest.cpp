@@ -58,6 +58,7 @@ TEST_F(CellDrawing, CellsOfEachSizePaintTheirSquareAndBevel)
         view.antSize = c.antSize;
         view.applySettingBounds();
         view.colors[7] = HSBColor{0, 1, 1};
+        view.prepareCellPaints();
         view.drawAnt(Point{10, 20}, 7);
         for (int y = 15; y < 30; ++y) {
             for (int x = 5; x < 20; ++x) {

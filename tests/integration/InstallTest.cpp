@@ -59,6 +59,9 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
     for (const char* file : {"bin/saverhost",
                              "lib/saverhost/libsaverkit.so",
+                             "lib/saverhost/libsaverhost-commands.so",
+                             "lib/saverhost/libsaverhost-video.so",
+                             "lib/saverhost/libsaverkit-http.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
                              "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
                              "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
@@ -112,24 +115,65 @@ TEST_F(InstallTest, InstalledListFindsBothModulesInTheInstallation)
     EXPECT_EQ(list.out.find(SAVER_BUILD_DIR), std::string::npos) << list.out;
 }
 
-TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateSaverkitThroughRunpath)
+TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
 {
-    for (const fs::path& binary : {prefix() / "bin/saverhost", savers() / "Crawlgrid.saver/libCrawlgrid.so",
-                                   savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
+    struct Needs {
+        fs::path binary;
+        std::string library;  // found beside libsaverkit in lib/saverhost
+    };
+    for (const Needs& needs : {Needs{savers() / "Crawlgrid.saver/libCrawlgrid.so", "libsaverkit.so"},
+                               Needs{savers() / "Astrowhirl.saver/libAstrowhirl.so", "libsaverkit.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-video.so", "libsaverhost-commands.so"}}) {
+        SCOPED_TRACE(needs.binary.string());
         const ProcessResult ldd
-            = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(binary.string()), scratch->path());
+            = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(needs.binary.string()), scratch->path());
         ASSERT_EQ(ldd.status, 0) << ldd.err;
-        const std::string arrow = "libsaverkit.so => ";
+        const std::string arrow = needs.library + " => ";
         const auto start = ldd.out.find(arrow);
-        ASSERT_NE(start, std::string::npos) << binary << ":\n" << ldd.out;
+        ASSERT_NE(start, std::string::npos) << ldd.out;
         const auto from = start + arrow.size();
         const fs::path found = ldd.out.substr(from, ldd.out.find(" (", from) - from);
-        EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/saverhost/libsaverkit.so")) << binary;
-        const ProcessResult dynamic = runShell("readelf -d " + shellQuoted(binary.string()), scratch->path());
-        EXPECT_NE(dynamic.out.find("(RUNPATH)            Library runpath: [$ORIGIN/"), std::string::npos)
-            << binary << ":\n"
-            << dynamic.out;
+        EXPECT_EQ(fs::canonical(found), fs::canonical(prefix() / "lib/saverhost" / needs.library));
+        const ProcessResult dynamic = runShell("readelf -d " + shellQuoted(needs.binary.string()), scratch->path());
+        EXPECT_NE(dynamic.out.find("(RUNPATH)            Library runpath: [$ORIGIN"), std::string::npos) << dynamic.out;
     }
+    // The program loads its commands when one runs: by itself it needs only the C++ runtime.
+    const ProcessResult program = runShell("readelf -d " + shellQuoted((prefix() / "bin/saverhost").string()));
+    for (const char* library : {"libQt6", "libsaverkit", "libav", "libcurl"})
+        EXPECT_EQ(program.out.find(library), std::string::npos) << program.out;
+    // FFmpeg comes with the video module alone, libcurl with the network module alone.
+    for (const char* library : {"libsaverhost-commands.so", "libsaverkit.so"}) {
+        const ProcessResult dynamic
+            = runShell("readelf -d " + shellQuoted((prefix() / "lib/saverhost" / library).string()));
+        EXPECT_EQ(dynamic.out.find("libav"), std::string::npos) << library << ":\n" << dynamic.out;
+        EXPECT_EQ(dynamic.out.find("libcurl"), std::string::npos) << library << ":\n" << dynamic.out;
+    }
+}
+
+// A package without the video module: everything but WebM, MP4 and APNG works, and those say
+// in one line what is missing.
+TEST_F(InstallTest, WithoutTheVideoModuleOnlyItsFormatsAreMissing)
+{
+    fs::remove(prefix() / "lib/saverhost/libsaverhost-video.so");
+    const ProcessResult version = installedHost("--version");
+    EXPECT_EQ(version.status, 0) << version.err;
+    const ProcessResult list = installedHost("list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("crawlgrid"), std::string::npos) << list.out;
+    const fs::path out = scratch->path() / "without-video";
+    fs::create_directories(out);
+    const std::string gif = (out / "crawlgrid.gif").string();
+    const ProcessResult render = installedHost("render crawlgrid --size 64x40 --frames 3 --video " + shellQuoted(gif));
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_TRUE(fs::is_regular_file(gif));
+    const std::string webm = (out / "crawlgrid.webm").string();
+    const ProcessResult video = installedHost("render crawlgrid --size 64x40 --frames 3 --video " + shellQuoted(webm));
+    EXPECT_EQ(video.status, 1);
+    EXPECT_EQ(video.err.rfind("saverhost: --video " + webm + " needs saverhost's video module: ", 0), 0u) << video.err;
+    EXPECT_NE(video.err.find("/libsaverhost-video.so: cannot open shared object file"), std::string::npos) << video.err;
+    EXPECT_EQ(std::count(video.err.begin(), video.err.end(), '\n'), 1) << video.err;
+    EXPECT_FALSE(fs::exists(webm));
 }
 
 // The installed modules draw what the build tree's draw from the same seed: a module that lost

@@ -61,4 +61,30 @@ TEST(OutOfMemory, AFailedAllocationInAFrameIsOneLine)
     }
 }
 
+// The video encoders' own allocations fail inside their libraries, which call it an error of
+// their own: every limit ends with the video or with one line saying what ran out.
+TEST(OutOfMemory, AVideoEncoderShortOfMemoryIsOneLine)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than these limits leave";
+#endif
+    for (const char* format : {"mp4", "webm"})
+        for (const int megabytes : {300, 450, 600, 1000}) {
+            SCOPED_TRACE(std::string(format) + " under " + std::to_string(megabytes) + " MB");
+            TempDir out, config;
+            HostProcess host;
+            host.setLimit("--as=" + std::to_string(megabytes << 20));
+            const std::string video = out.str() + "/fixture." + format;
+            const ProcessResult result = host.run({"render", "fixture", "--size", "1920x1080", "--frames", "10",
+                                                   "--video", video, "--config-dir", config.str()});
+            if (result.status == 0) {
+                EXPECT_EQ(out.entries(), std::vector<std::string>{std::string("fixture.") + format});
+            } else {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_EQ(result.err, "saverhost: out of memory\n");
+                EXPECT_TRUE(out.entries().empty());
+            }
+        }
+}
+
 }  // namespace

@@ -60,19 +60,20 @@ TEST(RenderFiles, InterruptedRenderLeavesOnlyWholePictures)
 }
 
 // Runs `render fixture` with `arguments`, "DISK" standing for a file system of `size` of its own
-// (a tmpfs in a mount namespace of its own, mounted on `disk`); what stands in it when the
-// render has ended is copied to `kept`.
+// (a tmpfs in a mount namespace of its own, mounted on `disk`, filled up before the render when
+// `full`); what stands in it when the render has ended is copied to `kept`.
 ProcessResult renderOnASmallDisk(const std::string& arguments, const std::string& size, const TempDir& disk,
-                                 const TempDir& kept)
+                                 const TempDir& kept, bool full = false)
 {
     TempDir config;
     std::string words = arguments;
     for (std::size_t at; (at = words.find("DISK")) != std::string::npos;)
         words.replace(at, 4, shellQuoted(disk.str()));
-    const std::string script = "mount -t tmpfs -o size=" + size + " tmpfs " + shellQuoted(disk.str())
-        + " || exit 99; SAVERHOST_SAVERS=" + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY)
-        + " render fixture " + words + " --config-dir " + shellQuoted(config.str()) + " >/dev/null; status=$?; cp -a "
-        + shellQuoted(disk.str()) + "/. " + shellQuoted(kept.str()) + "; exit $status";
+    const std::string script = "mount -t tmpfs -o size=" + size + " tmpfs " + shellQuoted(disk.str()) + " || exit 99; "
+        + (full ? "cat /dev/zero > " + shellQuoted(disk.str() + "/fill") + " 2>/dev/null; " : "") + "SAVERHOST_SAVERS="
+        + shellQuoted(FIXTURE_SAVERS_DIR) + " " + shellQuoted(SAVERHOST_BINARY) + " render fixture " + words
+        + " --config-dir " + shellQuoted(config.str()) + " >/dev/null; status=$?; cp -a " + shellQuoted(disk.str())
+        + "/. " + shellQuoted(kept.str()) + "; rm -f " + shellQuoted(kept.str() + "/fill") + "; exit $status";
     const ProcessResult result = runShell("unshare -rm sh -c " + shellQuoted(script));
     EXPECT_NE(result.status, 99) << "could not mount a small file system: " << result.err;
     return result;
@@ -102,13 +103,32 @@ TEST(RenderFiles, FullDiskEndsWithOneLineAndLeavesOnlyWholePictures)
     }
 }
 
+// Every format's writer fails the same way, on a disk that fills up during the render or one
+// that is full from the start: one line, status 1, nothing under the name.
 TEST(RenderFiles, AVideoThatDoesNotFitLeavesNothingUnderItsName)
 {
-    TempDir disk, kept;
-    const ProcessResult result
-        = renderOnASmallDisk("--size 64x48 --frames 3000 --video DISK/fixture.apng", "16k", disk, kept);
-    expectNoSpaceLeft(result);
-    EXPECT_EQ(kept.entries(), std::vector<std::string>{});
+    for (const bool full : {false, true})
+        for (const char* format : {"apng", "webm", "mp4", "gif"}) {
+            SCOPED_TRACE(std::string(format) + (full ? " on a full disk" : ""));
+            TempDir disk, kept;
+            const ProcessResult result = renderOnASmallDisk(
+                std::string("--size 64x48 --frames 3000 --video DISK/fixture.") + format, "16k", disk, kept, full);
+            expectNoSpaceLeft(result);
+            EXPECT_EQ(kept.entries(), std::vector<std::string>{});
+        }
+}
+
+// The encoders hold no file of their own: one file is open at a time however many threads
+// encode, so a small descriptor limit still renders every frame.
+TEST(RenderFiles, EveryFrameRendersUnderASmallDescriptorLimit)
+{
+    TempDir out, config;
+    HostProcess host;
+    host.setLimit("--nofile=16");
+    const ProcessResult result = host.run({"render", "fixture", "--size", "960x540", "--frames", "200", "--every", "1",
+                                           "--out", out.str(), "--config-dir", config.str()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(expectOnlyWholeFrames(out, QSize(960, 540)), 200u);
 }
 
 TEST(RenderFiles, ASymlinkUnderAFramesNameIsReplacedNotFollowed)

@@ -67,6 +67,43 @@ INSTANTIATE_TEST_SUITE_P(Formats, RenderVideo,
                                          VideoCase{"apng", INFINITY}),
                          [](const auto& info) { return info.param.extension; });
 
+// A colony's GIF is lossless: with its default colours, and with more shades than one palette
+// holds, so that later frames bring colours of their own.
+TEST(RenderVideo, ACrawlgridGifDecodesToItsPngs)
+{
+    struct Colours {
+        const char* antSize;
+        const char* colorNumber;
+    };
+    for (const Colours& colours : {Colours{"4", "12"}, Colours{"6", "120"}}) {
+        SCOPED_TRACE(std::string("cells ") + colours.antSize + ", colours " + colours.colorNumber);
+        TempDir out, config;
+        HostProcess host(BUILD_SAVERS_DIR);
+        for (const auto& [key, value] : {std::pair{"antSize", colours.antSize},
+                                         {"colorNumber", colours.colorNumber},
+                                         {"colorMode", "2"},
+                                         {"antNumber", "400"}})
+            ASSERT_EQ(
+                host.run({"defaults", "write", "crawlgrid", key, "-int", value, "--config-dir", config.str()}).status,
+                0);
+        constexpr int frames = 60;
+        const std::string video = out.file("crawlgrid.gif");
+        const ProcessResult result
+            = host.run({"render", "crawlgrid", "--size", "200x150", "--frames", std::to_string(frames), "--every", "1",
+                        "--seed", "5", "--out", out.str(), "--video", video, "--config-dir", config.str()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const DecodedVideo decoded = decodedVideo(video);
+        ASSERT_EQ(decoded.frames.size(), std::size_t(frames));
+        for (int n = 0; n < frames; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "crawlgrid-%06d.png", n);
+            ASSERT_EQ(decoded.frames[n],
+                      QImage(QString::fromStdString(out.file(name))).convertToFormat(QImage::Format_RGB32))
+                << "frame " << n;
+        }
+    }
+}
+
 TEST(RenderVideoErrors, AFolderUnderTheNameIsRefusedBeforeTheFirstFrame)
 {
     TempDir out, config;

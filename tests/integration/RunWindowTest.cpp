@@ -399,6 +399,33 @@ TEST_F(RunOnDisplay, SoftwareOpenGLDrawsWithTheThreadsTheFramesNeed)
     }
 }
 
+// A count measured once is kept for the next start: one at the same size takes it without
+// measuring (the kept line, with the CPU time the probe measured, stays as it was), one at
+// another size measures again and keeps both.
+TEST_F(RunOnDisplay, SoftwareOpenGLKeepsItsMeasuredThreadsForTheNextStart)
+{
+    const TempDir cache;
+    auto runAndReadKept = [&](int width, int height) {
+        const Window locker = makeLockerWindow(width, height);
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.setEnvironment("LP_NUM_THREADS", "");
+        host.setEnvironment("XDG_CACHE_HOME", cache.str());
+        host.start({"run", "astrowhirl", "--window-id", hex(locker), "--config-dir", config.str()});
+        EXPECT_TRUE(eventually([&] { return starsOnBlack(display, locker, width, height); })) << "no stars drawn";
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+        XDestroyWindow(display, locker);
+        return readFile(cache.path() / "saverhost/rasteriser-threads");
+    };
+    const std::string first = runAndReadKept(160, 120);
+    ASSERT_NE(first.find(" astrowhirl "), std::string::npos) << first;
+    ASSERT_NE(first.find(" 160x120@30 "), std::string::npos) << first;
+    EXPECT_EQ(runAndReadKept(160, 120), first);
+    const std::string resized = runAndReadKept(200, 150);
+    EXPECT_NE(resized.find(" 200x150@30 "), std::string::npos) << resized;
+    EXPECT_NE(resized.find(first), std::string::npos) << resized;
+}
+
 TEST_F(RunOnDisplay, WindowIdOfOnePixelRunsAndStops)
 {
     const Window locker = makeLockerWindow(1, 1);

@@ -20,6 +20,13 @@ public:
             if (!context->pixelTarget().fillWholePixels(rect))
                 fillRectIn(*context, rect);
     }
+    // The same with `color` in place of the current colour, which stays as it was.
+    static void fillRect(const Rect& rect, const FillColor& color)
+    {
+        if (GraphicsContext* context = GraphicsContext::currentContext())
+            if (!context->pixelTarget().fillWholePixels(rect, color.pixel(), color.isOpaque()))
+                fillRectIn(*context, rect, color.color());
+    }
     static void strokeLineFromPoint(Point from, Point to);
     static double defaultLineWidth();
     static void setDefaultLineWidth(double width);
@@ -44,6 +51,7 @@ public:
 
 private:
     static void fillRectIn(GraphicsContext& context, const Rect& rect);
+    static void fillRectIn(GraphicsContext& context, const Rect& rect, const Color& color);
 
     std::vector<Element> elements_;
     double lineWidth_ = -1.0;  // negative: not set

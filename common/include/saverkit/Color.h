@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace saverkit {
 
 // An opaque or translucent colour in device RGB, with the hue, saturation and brightness it
@@ -32,6 +34,23 @@ private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 1;
     double hue_ = 0, saturation_ = 0, brightness_ = 0;  // only when madeFromHsb_
     bool madeFromHsb_ = false;
+};
+
+// A colour made ready once for many fills (BezierPath::fillRect(rect, color)): with the pixel a
+// canvas stores for it, so that a fill neither converts it nor makes it current.
+class FillColor {
+public:
+    FillColor() : FillColor(Color::blackColor()) {}
+    explicit FillColor(const Color& color);
+
+    std::uint32_t pixel() const { return pixel_; }
+    bool isOpaque() const { return opaque_; }
+    const Color& color() const { return color_; }
+
+private:
+    std::uint32_t pixel_ = 0;
+    bool opaque_ = false;
+    Color color_;
 };
 
 }  // namespace saverkit

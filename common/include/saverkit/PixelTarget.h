@@ -79,10 +79,18 @@ struct PixelTarget {
 
     // Fills a small rectangle of whole pixels inside the canvas with the current opaque colour,
     // as Cairo would store it; false (nothing done) for any other case.
-    bool fillWholePixels(const Rect& rect)
+    bool fillWholePixels(const Rect& rect) { return fillWholePixelsWith(rect, pixel, ready); }
+    // The same with `value`, the stored pixel of a colour that is opaque when `opaqueValue`.
+    bool fillWholePixels(const Rect& rect, std::uint32_t value, bool opaqueValue)
+    {
+        return fillWholePixelsWith(rect, value, opaqueValue && direct);
+    }
+
+private:
+    bool fillWholePixelsWith(const Rect& rect, std::uint32_t value, bool writable)
     {
         PixelRect area;
-        if (!(wholeOpaquePixels(ready, rect, width, height, area) && area.width <= kSmallest
+        if (!(wholeOpaquePixels(writable, rect, width, height, area) && area.width <= kSmallest
               && area.height <= kSmallest))
             return false;
         if (damage.count < damage.capacity)
@@ -92,7 +100,6 @@ struct PixelTarget {
         else
             return false;  // the list just filled up: the canvas switches to tiles
         // Read before the stores, which could alias the fields.
-        const std::uint32_t value = pixel;
         const std::ptrdiff_t step = pitch;
         std::uint32_t* line = pixels + static_cast<std::ptrdiff_t>(area.y) * step + area.x;
         for (int r = 0; r < area.height; ++r, line += step)

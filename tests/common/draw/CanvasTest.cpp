@@ -69,27 +69,37 @@ std::string describe(Rect r, const Color& c, bool antialias)
     return text;
 }
 
-// The fills of the canvas (fast path or not) and Cairo's own fills leave the same pixels.
+// The fills of the canvas (fast path or not), with the current colour or a colour made ready
+// beforehand, and Cairo's own fills leave the same pixels; a ready colour leaves the current
+// one as it was.
 void expectSameAsCairo(const std::vector<Rect>& rects, const std::vector<Color>& colors, int width, int height)
 {
-    for (bool antialias : {false, true})
-        for (const Rect& rect : rects)
-            for (const Color& color : colors) {
-                CurrentCanvas c(width, height);
-                c.context().setShouldAntialias(antialias);
-                color.set();
-                BezierPath::fillRect(rect);
-                CairoReference reference(width, height);
-                reference.fillRect(rect, color, antialias);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x)
-                        if (c.canvas.pixelAt(x, y) != reference.pixelAt(x, y)) {
-                            ADD_FAILURE()
-                                << describe(rect, color, antialias) << " differs at (" << x << ", " << y
-                                << "): " << std::hex << c.canvas.pixelAt(x, y) << " vs " << reference.pixelAt(x, y);
-                            return;
-                        }
-            }
+    for (bool prepared : {false, true})
+        for (bool antialias : {false, true})
+            for (const Rect& rect : rects)
+                for (const Color& color : colors) {
+                    CurrentCanvas c(width, height);
+                    c.context().setShouldAntialias(antialias);
+                    if (prepared) {
+                        const Color other = Color::colorWithCalibratedRed(0.2, 0.4, 0.6, 1);
+                        other.set();
+                        BezierPath::fillRect(rect, FillColor(color));
+                        EXPECT_EQ(c.context().color(), other);
+                    } else {
+                        color.set();
+                        BezierPath::fillRect(rect);
+                    }
+                    CairoReference reference(width, height);
+                    reference.fillRect(rect, color, antialias);
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                            if (c.canvas.pixelAt(x, y) != reference.pixelAt(x, y)) {
+                                ADD_FAILURE() << describe(rect, color, antialias) << (prepared ? " made ready" : "")
+                                              << " differs at (" << x << ", " << y << "): " << std::hex
+                                              << c.canvas.pixelAt(x, y) << " vs " << reference.pixelAt(x, y);
+                                return;
+                            }
+                }
 }
 
 int countPixels(const Canvas& canvas, std::uint32_t value)
