@@ -1,0 +1,102 @@
+#include "MutterIdleMonitor.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+namespace {
+
+const char* const service = "org.gnome.Mutter.IdleMonitor";
+const char* const path = "/org/gnome/Mutter/IdleMonitor/Core";
+const char* const interface = "org.gnome.Mutter.IdleMonitor";
+// A call to the monitor never holds the daemon longer than this.
+constexpr int callTimeoutMs = 2000;
+
+}  // namespace
+
+bool MutterIdleMonitor::offered()
+{
+    SessionBus bus("saverhost-idle-probe");
+    if (!bus.connection().isConnected())
+        return false;
+    const QDBusReply<bool> reply = bus.connection().interface()->isServiceRegistered(service);
+    return reply.isValid() && reply.value();
+}
+
+MutterIdleMonitor::MutterIdleMonitor()
+{
+    QDBusConnection& bus = bus_.connection();
+    bus.connect(service, path, interface, "WatchFired", this, SLOT(watchFired(uint)));
+    watcher_.setConnection(bus);
+    watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    watcher_.addWatchedService(service);
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &MutterIdleMonitor::lost);
+}
+
+MutterIdleMonitor::~MutterIdleMonitor()
+{
+    remove(idleWatch_);
+    remove(activeWatch_);
+}
+
+void MutterIdleMonitor::setDelay(int seconds)
+{
+    delaySeconds_ = seconds;
+    restart();
+}
+
+void MutterIdleMonitor::watchForInput()
+{
+    if (!activeWatch_)
+        activeWatch_ = call("AddUserActiveWatch");
+}
+
+void MutterIdleMonitor::restart()
+{
+    // The monitor counts from the last input by itself; a new watch starts no new count, so a
+    // delay that ends an inhibit fires only after the delay from now (as a fresh watch would
+    // fire at once when the user was idle for long).
+    remove(activeWatch_);
+    remove(idleWatch_);
+    if (delaySeconds_ > 0)
+        idleWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(
+                                                 qulonglong(delaySeconds_) * 1000 + idleMilliseconds())});
+}
+
+unsigned long MutterIdleMonitor::idleMilliseconds() const
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, "GetIdletime");
+    const QDBusReply<qulonglong> reply = bus_.connection().call(message, QDBus::Block, callTimeoutMs);
+    return reply.isValid() ? static_cast<unsigned long>(reply.value()) : 0;
+}
+
+void MutterIdleMonitor::watchFired(uint id)
+{
+    if (id == 0)
+        return;
+    if (id == idleWatch_) {
+        emit idleBegan();
+    } else if (id == activeWatch_) {
+        // A user-active watch fires once and is gone.
+        activeWatch_ = 0;
+        emit inputReturned();
+    }
+}
+
+uint MutterIdleMonitor::call(const char* method, const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    const QDBusReply<uint> reply = bus_.connection().call(message, QDBus::Block, callTimeoutMs);
+    return reply.isValid() ? reply.value() : 0;
+}
+
+void MutterIdleMonitor::remove(uint& watch)
+{
+    if (!watch)
+        return;
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, "RemoveWatch");
+    message.setArguments({watch});
+    bus_.connection().call(message, QDBus::NoBlock);
+    watch = 0;
+}

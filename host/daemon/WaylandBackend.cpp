@@ -1,0 +1,97 @@
+#include "WaylandBackend.h"
+
+#include "MutterIdleMonitor.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <unistd.h>
+
+WaylandBackend::WaylandBackend(bool replace)
+    : claim_(connection_.socket(), replace), idle_(openWaylandIdleSource(connection_)), cover_(connection_),
+      power_(connection_)
+{
+    connect(idle_.get(), &WaylandIdleSource::idleBegan, this, &DisplayBackend::idleBegan);
+    connect(idle_.get(), &WaylandIdleSource::inputReturned, this, &DisplayBackend::inputReturned);
+    connect(&connection_, &WaylandConnection::lost, this,
+            [this](const std::string& why) { end("the Wayland compositor " + why); });
+    if (auto* mutter = dynamic_cast<MutterIdleMonitor*>(idle_.get()))
+        connect(mutter, &MutterIdleMonitor::lost, this,
+                [this] { end("GNOME's idle monitor left the session bus"); });
+}
+
+WaylandBackend::~WaylandBackend() = default;
+
+std::string WaylandBackend::description() const
+{
+    return "Wayland display " + connection_.name() + ", idle from " + idle_->name();
+}
+
+void WaylandBackend::setIdleDelay(int seconds)
+{
+    idle_->setDelay(seconds);
+}
+
+void WaylandBackend::forceActive()
+{
+    idle_->watchForInput();
+}
+
+void WaylandBackend::resetIdle()
+{
+    idle_->restart();
+}
+
+unsigned long WaylandBackend::idleMilliseconds() const
+{
+    return idle_->idleMilliseconds();
+}
+
+void WaylandBackend::showCover()
+{
+    cover_.show();
+}
+
+void WaylandBackend::hideCover()
+{
+    cover_.hide();
+}
+
+void WaylandBackend::raiseCover()
+{
+    cover_.raise();
+}
+
+void WaylandBackend::letThrough(pid_t saverChild)
+{
+    // Nothing to arrange: the compositor stacks the child's later full-screen surfaces on top.
+    saverChild_ = saverChild;
+}
+
+void WaylandBackend::powerOff()
+{
+    power_.off();
+}
+
+void WaylandBackend::powerOn()
+{
+    power_.on();
+}
+
+QProcessEnvironment WaylandBackend::saverEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // The compositor's own surfaces, even beside an Xwayland DISPLAY.
+    environment.insert("QT_QPA_PLATFORM", "wayland");
+    return environment;
+}
+
+void WaylandBackend::end(const std::string& why)
+{
+    // The saver's own connection breaks as well; it must not outlive the daemon either way.
+    if (saverChild_ > 0)
+        kill(saverChild_, SIGTERM);
+    const std::string line = "saverhost: " + why + "; the daemon ends\n";
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    QCoreApplication::exit(1);
+}
