@@ -2,16 +2,13 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "daemon/Daemon.h"
-#include "daemon/DisplayClaim.h"
+#include "daemon/DisplayBackend.h"
 #include "daemon/HostSettingsWatcher.h"
 #include "daemon/ScreenSaverService.h"
-#include "daemon/XConnection.h"
 #include "run/QuitSignals.h"
 #include <saverkit/Log.h>
 
 #include <QCoreApplication>
-
-#include <cstdlib>
 
 using namespace saverkit;
 
@@ -19,28 +16,19 @@ int daemonCommand(Arguments& args)
 {
     const bool replace = args.takeFlag("--replace");
     args.expectEnd();
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) {
-        if (std::getenv("WAYLAND_DISPLAY"))
-            throw CommandFailure(
-                "idle activation needs X11, and this Wayland session has no X server (DISPLAY is not set)");
-        throw CommandFailure("idle activation needs an X11 display, and DISPLAY is not set");
-    }
-
     QCoreApplication app(args.qtArgc, args.qtArgv);
-    XConnection connection;
-    DisplayClaim claim(connection, replace);
+    const std::unique_ptr<DisplayBackend> display = openDisplayBackend(replace);
     HostSettingsWatcher settings;
-    Daemon daemon(connection, settings.settings());
+    Daemon daemon(*display, settings.settings());
     QObject::connect(&settings, &HostSettingsWatcher::changed, &daemon, &Daemon::applySettings);
     ScreenSaverService service(daemon);
     service.publish();
-    QObject::connect(&claim, &DisplayClaim::replaced, [] {
+    QObject::connect(display.get(), &DisplayBackend::replaced, [] {
         logMessage("another daemon takes over this display; this one ends");
         QCoreApplication::quit();
     });
     QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-    logMessage("watching display %s; the saver starts after %d s of idleness", connection.name().c_str(),
+    logMessage("watching %s; the saver starts after %d s of idleness", display->description().c_str(),
                settings.settings().idleDelay);
     return app.exec();
 }

@@ -1,10 +1,8 @@
 #include "Daemon.h"
 
+#include "DisplayBackend.h"
 #include "HostError.h"
-#include "XConnection.h"
 #include <saverkit/Log.h>
-
-#include <csignal>
 
 using namespace saverkit;
 
@@ -13,21 +11,17 @@ namespace {
 // A child that dies is started again this many times per activation.
 constexpr int maxRestarts = 1;
 
-// The saver child, for the moment the X server goes: the process ends right there.
-pid_t runningChild = 0;
-
 }  // namespace
 
-Daemon::Daemon(XConnection& connection, const HostSettings& settings)
-    : connection_(connection), settings_(settings), idle_(connection), cover_(connection), power_(connection)
+Daemon::Daemon(DisplayBackend& display, const HostSettings& settings) : display_(display), settings_(settings)
 {
-    idle_.setDelay(settings_.idleDelay);
-    connect(&idle_, &IdleMonitor::idleBegan, this, [this] {
+    display_.setIdleDelay(settings_.idleDelay);
+    connect(&display_, &DisplayBackend::idleBegan, this, [this] {
         // A running locker holds the screen; the saver would only come over it.
         if (!inhibited_ && !lockCommand_.running())
             activate();
     });
-    connect(&idle_, &IdleMonitor::inputReturned, this, &Daemon::deactivate);
+    connect(&display_, &DisplayBackend::inputReturned, this, &Daemon::deactivate);
     connect(&child_, &SaverChild::ended, this, &Daemon::childEnded);
     connect(&lockCommand_, &LockCommand::locked, this, [this] {
         if (active_)
@@ -37,24 +31,20 @@ Daemon::Daemon(XConnection& connection, const HostSettings& settings)
     lockTimer_.setSingleShot(true);
     connect(&blankTimer_, &QTimer::timeout, this, &Daemon::blank);
     connect(&lockTimer_, &QTimer::timeout, this, &Daemon::lock);
-    XConnection::setConnectionLostHandler([] {
-        if (runningChild > 0)
-            kill(runningChild, SIGTERM);
-    });
 }
 
 Daemon::~Daemon()
 {
-    XConnection::setConnectionLostHandler({});
     child_.stop();
-    cover_.hide();
+    display_.letThrough(0);
+    display_.hideCover();
 }
 
 void Daemon::applySettings(const HostSettings& settings)
 {
     const bool delaysChanged = settings.blankDelay != settings_.blankDelay || settings.lockDelay != settings_.lockDelay;
     if (settings.idleDelay != settings_.idleDelay && !inhibited_)
-        idle_.setDelay(settings.idleDelay);
+        display_.setIdleDelay(settings.idleDelay);
     settings_ = settings;
     if (active_ && delaysChanged)
         scheduleTimers();
@@ -65,10 +55,10 @@ void Daemon::setInhibited(bool inhibited)
     if (inhibited == inhibited_)
         return;
     inhibited_ = inhibited;
-    idle_.setDelay(inhibited ? 0 : settings_.idleDelay);
+    display_.setIdleDelay(inhibited ? 0 : settings_.idleDelay);
     // The idle delay counts from the end of the last inhibit, or from the last input if later.
     if (!inhibited && !active_)
-        idle_.reset();
+        display_.resetIdle();
 }
 
 void Daemon::activate()
@@ -80,9 +70,9 @@ void Daemon::activate()
     restarts_ = 0;
     since_ = std::time(nullptr);
     activeSince_ = std::chrono::steady_clock::now();
-    cover_.show();
+    display_.showCover();
     // Asked for rather than idle: the server's saver state goes on too, so input ends it.
-    idle_.forceActive();
+    display_.forceActive();
     shownModule_ = choice_.choose(settings_.module);
     startSaver();
     scheduleTimers();
@@ -97,11 +87,11 @@ void Daemon::deactivate()
     since_ = std::time(nullptr);
     blankTimer_.stop();
     lockTimer_.stop();
-    cover_.hide();
+    display_.hideCover();
     child_.stop();
-    runningChild = 0;
-    power_.on();
-    idle_.reset();
+    display_.letThrough(0);
+    display_.powerOn();
+    display_.resetIdle();
     emit activeChanged(false);
 }
 
@@ -112,7 +102,7 @@ void Daemon::lock()
 
 void Daemon::simulateUserActivity()
 {
-    idle_.reset();
+    display_.resetIdle();
     deactivate();
 }
 
@@ -126,7 +116,7 @@ unsigned Daemon::activeSeconds() const
 
 unsigned Daemon::idleSeconds() const
 {
-    return unsigned(idle_.idleMilliseconds() / 1000);
+    return unsigned(display_.idleMilliseconds() / 1000);
 }
 
 std::string Daemon::module() const
@@ -138,15 +128,13 @@ void Daemon::startSaver()
 {
     if (shownModule_.empty())
         return;
-    child_.start(shownModule_);
-    runningChild = child_.pid();
-    cover_.letThrough(runningChild);
+    child_.start(shownModule_, display_.saverEnvironment());
+    display_.letThrough(child_.pid());
 }
 
 void Daemon::childEnded(bool cleanly, const std::string& how)
 {
-    runningChild = 0;
-    cover_.letThrough(0);
+    display_.letThrough(0);
     if (!active_)
         return;
     // `run` ends by itself, with status 0, on the user's key or mouse movement.
@@ -154,7 +142,7 @@ void Daemon::childEnded(bool cleanly, const std::string& how)
         deactivate();
         return;
     }
-    cover_.raise();
+    display_.raiseCover();
     const std::string module = inQuotes(shownModule_);
     if (restarts_ < maxRestarts) {
         ++restarts_;
@@ -184,7 +172,7 @@ void Daemon::blank()
         return;
     blanked_ = true;
     child_.stop();
-    runningChild = 0;
-    cover_.raise();
-    power_.off();
+    display_.letThrough(0);
+    display_.raiseCover();
+    display_.powerOff();
 }

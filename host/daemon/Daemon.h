@@ -1,11 +1,8 @@
 #pragma once
 
-#include "BlackCover.h"
 #include "HostSettings.h"
-#include "IdleMonitor.h"
 #include "LockCommand.h"
 #include "ModuleChoice.h"
-#include "MonitorPower.h"
 #include "SaverChild.h"
 
 #include <QObject>
@@ -14,15 +11,15 @@
 #include <chrono>
 #include <ctime>
 
-class XConnection;
+class DisplayBackend;
 
-// The screen saver of one X display: on idleness (unless inhibited) or when asked, it covers
+// The screen saver of one display: on idleness (unless inhibited) or when asked, it covers
 // every monitor in black and starts the savers in a child process; input, a request or a lock
 // ends them. A child that dies leaves the screen black and is started once more.
 class Daemon : public QObject {
     Q_OBJECT
 public:
-    Daemon(XConnection& connection, const HostSettings& settings);
+    Daemon(DisplayBackend& display, const HostSettings& settings);
     ~Daemon() override;
 
     void applySettings(const HostSettings& settings);
@@ -53,11 +50,8 @@ private:
     void scheduleTimers();
     void blank();
 
-    XConnection& connection_;
+    DisplayBackend& display_;
     HostSettings settings_;
-    IdleMonitor idle_;
-    BlackCover cover_;
-    MonitorPower power_;
     ModuleChoice choice_;
     LockCommand lockCommand_;
     SaverChild child_;  // after the cover: it ends first, while the screen is still black

@@ -24,12 +24,13 @@ SaverChild::~SaverChild()
     stop();
 }
 
-void SaverChild::start(const std::string& module)
+void SaverChild::start(const std::string& module, const QProcessEnvironment& environment)
 {
     stop();
     module_ = module;
     process_ = std::make_unique<QProcess>();
     QProcess& process = *process_;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     const pid_t daemon = getpid();

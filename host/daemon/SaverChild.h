@@ -15,7 +15,7 @@ public:
     SaverChild();
     ~SaverChild() override;
 
-    void start(const std::string& module);
+    void start(const std::string& module, const QProcessEnvironment& environment);
     // Ends the child (SIGTERM, then SIGKILL if it lingers) and waits for it; no ended() follows.
     void stop();
     bool running() const;

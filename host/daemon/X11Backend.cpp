@@ -1,0 +1,91 @@
+#include "X11Backend.h"
+
+#include <csignal>
+
+namespace {
+
+// The saver child, for the moment the X server goes: the process ends right there.
+pid_t runningChild = 0;
+
+}  // namespace
+
+X11Backend::X11Backend(bool replace)
+    : claim_(connection_, replace), idle_(connection_), cover_(connection_), power_(connection_)
+{
+    connect(&idle_, &IdleMonitor::idleBegan, this, &DisplayBackend::idleBegan);
+    connect(&idle_, &IdleMonitor::inputReturned, this, &DisplayBackend::inputReturned);
+    connect(&claim_, &DisplayClaim::replaced, this, &DisplayBackend::replaced);
+    XConnection::setConnectionLostHandler([] {
+        if (runningChild > 0)
+            kill(runningChild, SIGTERM);
+    });
+}
+
+X11Backend::~X11Backend()
+{
+    XConnection::setConnectionLostHandler({});
+    runningChild = 0;
+}
+
+std::string X11Backend::description() const
+{
+    return "display " + connection_.name() + ", idle from MIT-SCREEN-SAVER";
+}
+
+void X11Backend::setIdleDelay(int seconds)
+{
+    idle_.setDelay(seconds);
+}
+
+void X11Backend::forceActive()
+{
+    idle_.forceActive();
+}
+
+void X11Backend::resetIdle()
+{
+    idle_.reset();
+}
+
+unsigned long X11Backend::idleMilliseconds() const
+{
+    return idle_.idleMilliseconds();
+}
+
+void X11Backend::showCover()
+{
+    cover_.show();
+}
+
+void X11Backend::hideCover()
+{
+    cover_.hide();
+}
+
+void X11Backend::raiseCover()
+{
+    cover_.raise();
+}
+
+void X11Backend::letThrough(pid_t saverChild)
+{
+    runningChild = saverChild;
+    cover_.letThrough(saverChild);
+}
+
+void X11Backend::powerOff()
+{
+    power_.off();
+}
+
+void X11Backend::powerOn()
+{
+    power_.on();
+}
+
+QProcessEnvironment X11Backend::saverEnvironment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(connection_.name()));
+    return environment;
+}
