@@ -33,7 +33,7 @@ private:
     uint call(const char* method, const QVariantList& arguments = {});
     void remove(uint& watch);
 
-    SessionBus bus_{"saverhost-idle"};
+    mutable SessionBus bus_{"saverhost-idle"};  // asked for the idle time in a const call
     QDBusServiceWatcher watcher_;
     int delaySeconds_ = 0;
     uint idleWatch_ = 0, activeWatch_ = 0;

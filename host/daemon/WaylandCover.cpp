@@ -41,7 +41,8 @@ struct WaylandCover::Surface {
           xdgSurface(xdg_wm_base_get_xdg_surface(base, surface)), toplevel(xdg_surface_get_toplevel(xdgSurface))
     {
         static const xdg_surface_listener surfaceListener{onConfigure};
-        static const xdg_toplevel_listener toplevelListener{onToplevelConfigure, onClose};
+        // Bound at version 1: the later events (bounds, capabilities) never come.
+        static const xdg_toplevel_listener toplevelListener{onToplevelConfigure, onClose, nullptr, nullptr};
         xdg_surface_add_listener(xdgSurface, &surfaceListener, this);
         xdg_toplevel_add_listener(toplevel, &toplevelListener, this);
         xdg_toplevel_set_title(toplevel, "saverhost");

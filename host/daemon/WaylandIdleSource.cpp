@@ -3,6 +3,7 @@
 #include "HostError.h"
 #include "MutterIdleMonitor.h"
 #include "ProtocolIdleSource.h"
+#include "WaylandConnection.h"
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 
