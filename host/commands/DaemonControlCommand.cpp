@@ -51,6 +51,8 @@ int printStatus()
     for (qsizetype i = 0; i < applications.size(); ++i)
         std::printf("inhibited by %s: %s\n", oneLine(applications[i].toStdString()).c_str(),
                     i < reasons.size() ? oneLine(reasons[i].toStdString()).c_str() : "");
+    const QString display = callDaemon(BusNames::daemonInterface, "Display").arguments().value(0).toString();
+    std::printf("watching %s\n", oneLine(display.toStdString()).c_str());
     return 0;
 }
 

@@ -124,6 +124,11 @@ std::string Daemon::module() const
     return active_ && !shownModule_.empty() ? shownModule_ : settings_.module;
 }
 
+std::string Daemon::displayDescription() const
+{
+    return display_.description();
+}
+
 void Daemon::startSaver()
 {
     if (shownModule_.empty())

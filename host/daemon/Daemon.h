@@ -40,6 +40,7 @@ public:
     unsigned idleSeconds() const;
     // The module on screen while active, else the one the settings name.
     std::string module() const;
+    std::string displayDescription() const;
 
 signals:
     void activeChanged(bool active);

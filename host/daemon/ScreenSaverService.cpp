@@ -169,3 +169,8 @@ bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList&
     }
     return daemon.active();
 }
+
+QString DaemonStatusAdaptor::Display()
+{
+    return QString::fromStdString(service_.daemon().displayDescription());
+}

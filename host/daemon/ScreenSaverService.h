@@ -75,6 +75,8 @@ public:
 public slots:
     // Whether the saver is on; since when (seconds since 1970), the module, and the inhibits.
     bool Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons);
+    // The display watched and where its idleness comes from.
+    QString Display();
 
 private:
     ScreenSaverService& service_;

@@ -13,6 +13,7 @@ WaylandBackend::WaylandBackend(bool replace)
 {
     connect(idle_.get(), &WaylandIdleSource::idleBegan, this, &DisplayBackend::idleBegan);
     connect(idle_.get(), &WaylandIdleSource::inputReturned, this, &DisplayBackend::inputReturned);
+    connect(&claim_, &WaylandSessionClaim::replaced, this, &DisplayBackend::replaced);
     connect(&connection_, &WaylandConnection::lost, this,
             [this](const std::string& why) { end("the Wayland compositor " + why); });
     if (auto* mutter = dynamic_cast<MutterIdleMonitor*>(idle_.get()))

@@ -1,6 +1,7 @@
 #include "WaylandConnection.h"
 
 #include "HostError.h"
+#include "WaylandSessionClaim.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -18,18 +19,9 @@ std::string displayName()
     return name && *name ? name : "wayland-0";
 }
 
-// The display's socket as libwayland finds it: in $XDG_RUNTIME_DIR unless the name is a path.
-std::string socketPath(const std::string& display)
-{
-    if (display.front() == '/')
-        return display;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return std::string(runtime ? runtime : "") + "/" + display;
-}
-
 }  // namespace
 
-WaylandConnection::WaylandConnection() : name_(displayName()), socket_(socketPath(name_))
+WaylandConnection::WaylandConnection() : name_(displayName()), socket_(waylandSocketPath())
 {
     display_ = wl_display_connect(nullptr);
     if (!display_)

@@ -2,6 +2,7 @@
 
 #include "daemon/DisplayClaim.h"
 #include "daemon/HostSettings.h"
+#include "daemon/WaylandSessionClaim.h"
 #include <saverkit/ScreenSaverDefaults.h>
 
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace saverkit;
 
@@ -38,6 +40,22 @@ ScreenSaverDefaults& hostStore()
 {
     return *ScreenSaverDefaults::defaultsForModuleWithName(hostStoreName);
 }
+
+// The daemon of this session's display: 0 when none runs, -1 when one runs with no PID known;
+// nothing when there is no display.
+std::optional<pid_t> sessionDaemon()
+{
+    if (inWaylandSession())
+        return runningWaylandDaemon(waylandSocketPath());
+    const char* name = std::getenv("DISPLAY");
+    Display* display = name && *name ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
+        return std::nullopt;
+    const pid_t pid = runningDaemon(display);
+    XCloseDisplay(display);
+    return pid;
+}
+
 
 }  // namespace
 
@@ -102,16 +120,15 @@ bool DaemonOptions::save(const std::string& module)
     return true;
 }
 
+
 void DaemonOptions::showDaemonState()
 {
-    const char* name = std::getenv("DISPLAY");
-    Display* display = name && *name ? XOpenDisplay(nullptr) : nullptr;
-    if (!display) {
-        daemonState_->setText("No X11 display here: the daemon starts savers only on X11.");
+    const std::optional<pid_t> daemon = sessionDaemon();
+    if (!daemon) {
+        daemonState_->setText("No display here: the daemon starts savers on a Wayland or X11 display.");
         return;
     }
-    const pid_t pid = runningDaemon(display);
-    XCloseDisplay(display);
+    const pid_t pid = *daemon;
     if (pid == 0)
         daemonState_->setText("No saverhost daemon runs on this display; start it with "
                               "\"systemctl --user enable --now saverhost\" or \"saverhost daemon\".");

@@ -1,0 +1,269 @@
+// `saverhost daemon` in a Wayland session: a headless compositor of each test's own (sway,
+// KWin, mutter), its input injected and its output read back as the user would see it, and a
+// session bus of the test's own.
+#include "Eventually.h"
+#include "HostProcess.h"
+#include "OwnSessionBus.h"
+#include "OwnSway.h"
+#include "OwnWaylandServer.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int outputWidth = 320, outputHeight = 240;
+
+std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> children;
+    for (pid_t child; file >> child;)
+        children.push_back(child);
+    return children;
+}
+
+struct Pixels {
+    int white = 0, red = 0, black = 0, total = 0;
+};
+
+Pixels count(const std::string& png)
+{
+    Pixels pixels;
+    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")
+                               .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y) & 0xffffff;
+            pixels.white += p == 0xffffff;
+            pixels.red += p == 0xff0000;
+            pixels.black += p == 0;
+        }
+    pixels.total = picture.width() * picture.height();
+    return pixels;
+}
+
+// An outside client of the bus (python3-gi): takes one inhibit, says so and holds it until killed.
+const char* const inhibitingClient = R"(
+from gi.repository import Gio, GLib
+import time
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'Inhibit',
+              GLib.Variant('(ss)', ('movie-player', 'playing a film')), GLib.VariantType('(u)'),
+              Gio.DBusCallFlags.NONE, -1, None)
+print('held', flush=True)
+time.sleep(120)
+)";
+
+template<typename Compositor> class DaemonOnWayland : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(compositor.socket().empty()) << "the compositor did not start:\n" << compositor.log();
+        ASSERT_FALSE(bus_.address().empty()) << "dbus-daemon did not start";
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
+        ASSERT_TRUE(eventually([&] { return desktopShown(); }, 20s))
+            << "the desktop never showed: " << screen().white << " white of " << screen().total;
+    }
+
+    void prepare(HostProcess& host)
+    {
+        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        host.setEnvironment("WAYLAND_DISPLAY", compositor.socket());
+        host.setEnvironment("XDG_RUNTIME_DIR", runtime.str());
+        host.setEnvironment("DISPLAY", "");
+    }
+
+    void startDaemon(const std::string& settings, HostProcess& host, std::vector<std::string> extra = {})
+    {
+        writeFile(config.file("saverhost.ini"), "[General]\nmodule=fixture\n" + settings);
+        prepare(host);
+        std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        host.start(args);
+    }
+
+    static ProcessResult stop(HostProcess& daemon)
+    {
+        daemon.signal(SIGTERM);
+        ProcessResult result = daemon.finish(5000);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result;
+    }
+
+    ProcessResult saverhost(const std::vector<std::string>& args)
+    {
+        HostProcess client;
+        prepare(client);
+        std::vector<std::string> all{"--config-dir", config.str()};
+        all.insert(all.end(), args.begin(), args.end());
+        return client.run(all, 20000);
+    }
+
+    Pixels screen() { return count(compositor.screenshotPng()); }
+    // The fixture draws a red square on black, and no desktop shows.
+    bool saverShown()
+    {
+        const Pixels p = screen();
+        return p.total > 0 && p.white == 0 && p.red == 16;
+    }
+    bool desktopShown()
+    {
+        const Pixels p = screen();
+        return p.total > 0 && p.white == p.total;
+    }
+    bool noDesktop()
+    {
+        const Pixels p = screen();
+        return p.total > 0 && p.white == 0;
+    }
+
+    Compositor compositor{outputWidth, outputHeight};
+    TempDir config, runtime;
+
+private:
+    OwnSessionBus bus_;
+};
+
+using Sway = DaemonOnWayland<OwnSway>;
+
+TEST_F(Sway, TheSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "white " << screen().white << ", red " << screen().red;
+    const ProcessResult status = saverhost({"status"});
+    EXPECT_EQ(status.out.substr(0, 7), "active ") << status.out;
+    EXPECT_NE(status.out.find("\nwatching Wayland display " + compositor.socket() + ", idle from org_kde_kwin_idle\n"),
+              std::string::npos)
+        << status.out;
+
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "white " << screen().white;
+    EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
+    EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
+
+    const ProcessResult result = stop(daemon);
+    EXPECT_NE(result.err.find("watching Wayland display " + compositor.socket()
+                              + ", idle from org_kde_kwin_idle; the saver starts after 1 s of idleness"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST_F(Sway, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
+    ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient}, currentEnvironment());
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).out.find("inhibited by movie-player") != std::string::npos; }));
+    compositor.pressKey();
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, 3s)) << "the saver came up through an inhibit";
+    client.signal(SIGKILL);
+    client.finish(3000);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the client's leaving did not release the inhibit";
+    stop(daemon);
+}
+
+TEST_F(Sway, AKilledSaverLeavesTheOutputBlackAndComesBackOnce)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    for (int round = 0; round < 2; ++round) {
+        const std::vector<pid_t> children = childrenOf(daemon.pid());
+        ASSERT_EQ(children.size(), 1u);
+        kill(children.front(), SIGKILL);
+        EXPECT_TRUE(throughout([&] { return noDesktop(); }, 500ms)) << "the desktop showed";
+        if (round == 0) {
+            EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the saver did not come back";
+        }
+    }
+    EXPECT_TRUE(throughout([&] { return screen().black == screen().total; }, 1s)) << "a second death is restarted";
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    const ProcessResult result = stop(daemon);
+    EXPECT_NE(result.err.find("saver \"fixture\" was killed by signal 9; starting it again"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(Sway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
+{
+    HostProcess first;
+    startDaemon("idleDelay=600\n", first);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    const ProcessResult second = saverhost({"daemon"});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "saverhost: a daemon already runs on the Wayland display \"" + compositor.socket()
+                              + "\" (PID " + std::to_string(first.pid()) + "); --replace takes over\n");
+
+    HostProcess replacing;
+    startDaemon("idleDelay=600\n", replacing, {"--replace"});
+    const ProcessResult replaced = first.finish(10000);
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_NE(replaced.err.find("another daemon takes over this display; this one ends"), std::string::npos)
+        << replaced.err;
+    EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; })) << "the new daemon is not on the bus";
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    stop(replacing);
+}
+
+TEST_F(Sway, TheDaemonAndItsSaverEndWhenTheCompositorEnds)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    std::vector<pid_t> children;
+    ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); })) << "no saver started";
+    compositor.stop();
+    const ProcessResult result = daemon.finish(10000);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("saverhost: the Wayland compositor closed the connection; the daemon ends\n"),
+              std::string::npos)
+        << result.err;
+    for (pid_t child : children)
+        EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver child " << child << " is left";
+}
+
+// A headless weston offers none of the idle protocols (not even a seat), and no GNOME shell is on
+// the bus.
+TEST(DaemonOnWaylandWithoutIdleSource, SaysWhatTheCompositorLacksAndEnds)
+{
+    OwnWaylandServer weston(320, 240);
+    ASSERT_FALSE(weston.socket().empty()) << weston.log();
+    OwnSessionBus bus;
+    TempDir runtime;
+    HostProcess daemon;
+    daemon.setEnvironment("WAYLAND_DISPLAY", weston.socket());
+    daemon.setEnvironment("XDG_RUNTIME_DIR", runtime.str());
+    daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    const ProcessResult result = daemon.run({"daemon"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "saverhost: the Wayland compositor at \"" + weston.socket()
+                              + "\" offers no idle source (neither ext_idle_notifier_v1 nor org_kde_kwin_idle, nor even a seat, "
+                                "and no org.gnome.Mutter.IdleMonitor on the session bus)\n");
+}
+
+// A WAYLAND_DISPLAY left over from a session that ended, beside an X display: the session is
+// still a Wayland one, and the daemon says that its compositor is gone.
+TEST(DaemonOnWaylandWithoutCompositor, AStaleWaylandDisplaySaysSoInOneLine)
+{
+    TempDir runtime;
+    HostProcess daemon;
+    daemon.setEnvironment("WAYLAND_DISPLAY", "wayland-7");
+    daemon.setEnvironment("XDG_RUNTIME_DIR", runtime.str());
+    const ProcessResult result = daemon.run({"daemon"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "saverhost: cannot connect to the Wayland display \"wayland-7\" (no compositor answers at "
+                              + runtime.file("wayland-7") + ": No such file or directory)\n");
+}
+
+}  // namespace
