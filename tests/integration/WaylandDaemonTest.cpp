@@ -3,6 +3,7 @@
 // session bus of the test's own.
 #include "Eventually.h"
 #include "HostProcess.h"
+#include "OwnKWin.h"
 #include "OwnSessionBus.h"
 #include "OwnSway.h"
 #include "OwnWaylandServer.h"
@@ -35,11 +36,9 @@ struct Pixels {
     int white = 0, red = 0, black = 0, total = 0;
 };
 
-Pixels count(const std::string& png)
+Pixels count(const QImage& picture)
 {
     Pixels pixels;
-    const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), int(png.size()), "PNG")
-                               .convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y) & 0xffffff;
@@ -108,7 +107,7 @@ protected:
         return client.run(all, 20000);
     }
 
-    Pixels screen() { return count(compositor.screenshotPng()); }
+    Pixels screen() { return count(compositor.screenshot()); }
     // The fixture draws a red square on black, and no desktop shows.
     bool saverShown()
     {
@@ -126,85 +125,128 @@ protected:
         return p.total > 0 && p.white == 0;
     }
 
-    Compositor compositor{outputWidth, outputHeight};
-    TempDir config, runtime;
+    // What every compositor must show.
+    void theSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt()
+    {
+        HostProcess daemon;
+        startDaemon("idleDelay=1\n", daemon);
+        EXPECT_TRUE(eventually([&] { return saverShown(); })) << "white " << screen().white << ", red " << screen().red;
+        const ProcessResult status = saverhost({"status"});
+        const std::string watching
+            = "watching Wayland display " + compositor.socket() + ", idle from " + Compositor::idleSource;
+        EXPECT_EQ(status.out.substr(0, 7), "active ") << status.out;
+        EXPECT_NE(status.out.find("\n" + watching + "\n"), std::string::npos) << status.out;
+
+        compositor.pressKey();
+        EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "white " << screen().white;
+        EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
+        EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
+
+        const ProcessResult result = stop(daemon);
+        EXPECT_NE(result.err.find(watching + "; the saver starts after 1 s of idleness"), std::string::npos)
+            << result.err;
+    }
+
+    void anOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves()
+    {
+        HostProcess daemon;
+        startDaemon("idleDelay=1\n", daemon);
+        ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
+        ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient}, currentEnvironment());
+        ASSERT_TRUE(eventually(
+            [&] { return saverhost({"status"}).out.find("inhibited by movie-player") != std::string::npos; }));
+        compositor.pressKey();
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, 3s)) << "the saver came up through an inhibit";
+        client.signal(SIGKILL);
+        client.finish(3000);
+        EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the client's leaving did not release the inhibit";
+        stop(daemon);
+    }
+
+    void aKilledSaverLeavesTheOutputBlackAndComesBackOnce()
+    {
+        HostProcess daemon;
+        startDaemon("idleDelay=600\n", daemon);
+        ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+        ASSERT_TRUE(eventually([&] { return saverShown(); }));
+        for (int round = 0; round < 2; ++round) {
+            const std::vector<pid_t> children = childrenOf(daemon.pid());
+            ASSERT_EQ(children.size(), 1u);
+            kill(children.front(), SIGKILL);
+            EXPECT_TRUE(throughout([&] { return noDesktop(); }, 500ms)) << "the desktop showed";
+            if (round == 0) {
+                EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the saver did not come back";
+            }
+        }
+        EXPECT_TRUE(throughout(
+            [&] {
+                const Pixels p = screen();
+                return p.black == p.total;
+            },
+            1s))
+            << "a second death is restarted";
+        compositor.pressKey();
+        EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+        const ProcessResult result = stop(daemon);
+        EXPECT_NE(result.err.find("saver \"fixture\" was killed by signal 9; starting it again"), std::string::npos)
+            << result.err;
+    }
+
+    void theDaemonAndItsSaverEndWhenTheCompositorEnds()
+    {
+        HostProcess daemon;
+        startDaemon("idleDelay=1\n", daemon);
+        std::vector<pid_t> children;
+        ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); })) << "no saver started";
+        compositor.stop();
+        const ProcessResult result = daemon.finish(10000);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("saverhost: the Wayland compositor closed the connection; the daemon ends\n"),
+                  std::string::npos)
+            << result.err;
+        for (pid_t child : children)
+            EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s))
+                << "the saver child " << child << " is left";
+    }
 
 private:
-    OwnSessionBus bus_;
+    OwnSessionBus bus_;  // before the compositor, which may need it
+
+protected:
+    Compositor compositor{outputWidth, outputHeight, bus_.address()};
+    TempDir config, runtime;
 };
 
-using Sway = DaemonOnWayland<OwnSway>;
+// The tests that every compositor passes, for a fixture of DaemonOnWayland<Compositor>.
+// clang-format off
+#define SAVERHOST_DAEMON_ON_WAYLAND_TESTS(Fixture) \
+    TEST_F(Fixture, TheSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt) { theSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt(); } \
+    TEST_F(Fixture, AKilledSaverLeavesTheOutputBlackAndComesBackOnce) { aKilledSaverLeavesTheOutputBlackAndComesBackOnce(); } \
+    TEST_F(Fixture, TheDaemonAndItsSaverEndWhenTheCompositorEnds) { theDaemonAndItsSaverEndWhenTheCompositorEnds(); }
+// clang-format on
 
-TEST_F(Sway, TheSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt)
+using OnSway = DaemonOnWayland<OwnSway>;
+SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnSway)
+
+// On sway no desktop service owns org.freedesktop.ScreenSaver: the daemon does.
+TEST_F(OnSway, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
 {
-    HostProcess daemon;
-    startDaemon("idleDelay=1\n", daemon);
-    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "white " << screen().white << ", red " << screen().red;
-    const ProcessResult status = saverhost({"status"});
-    EXPECT_EQ(status.out.substr(0, 7), "active ") << status.out;
-    EXPECT_NE(status.out.find("\nwatching Wayland display " + compositor.socket() + ", idle from org_kde_kwin_idle\n"),
-              std::string::npos)
-        << status.out;
-
-    compositor.pressKey();
-    EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "white " << screen().white;
-    EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
-    EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
-
-    const ProcessResult result = stop(daemon);
-    EXPECT_NE(result.err.find("watching Wayland display " + compositor.socket()
-                              + ", idle from org_kde_kwin_idle; the saver starts after 1 s of idleness"),
-              std::string::npos)
-        << result.err;
+    anOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves();
 }
 
-TEST_F(Sway, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
-{
-    HostProcess daemon;
-    startDaemon("idleDelay=1\n", daemon);
-    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
-    ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient}, currentEnvironment());
-    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).out.find("inhibited by movie-player") != std::string::npos; }));
-    compositor.pressKey();
-    EXPECT_TRUE(throughout([&] { return desktopShown(); }, 3s)) << "the saver came up through an inhibit";
-    client.signal(SIGKILL);
-    client.finish(3000);
-    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the client's leaving did not release the inhibit";
-    stop(daemon);
-}
+using OnKWin = DaemonOnWayland<OwnKWin>;
+SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
 
-TEST_F(Sway, AKilledSaverLeavesTheOutputBlackAndComesBackOnce)
-{
-    HostProcess daemon;
-    startDaemon("idleDelay=600\n", daemon);
-    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
-    ASSERT_TRUE(eventually([&] { return saverShown(); }));
-    for (int round = 0; round < 2; ++round) {
-        const std::vector<pid_t> children = childrenOf(daemon.pid());
-        ASSERT_EQ(children.size(), 1u);
-        kill(children.front(), SIGKILL);
-        EXPECT_TRUE(throughout([&] { return noDesktop(); }, 500ms)) << "the desktop showed";
-        if (round == 0) {
-            EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the saver did not come back";
-        }
-    }
-    EXPECT_TRUE(throughout([&] { return screen().black == screen().total; }, 1s)) << "a second death is restarted";
-    compositor.pressKey();
-    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
-    const ProcessResult result = stop(daemon);
-    EXPECT_NE(result.err.find("saver \"fixture\" was killed by signal 9; starting it again"), std::string::npos)
-        << result.err;
-}
-
-TEST_F(Sway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
+TEST_F(OnSway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
 {
     HostProcess first;
     startDaemon("idleDelay=600\n", first);
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
     const ProcessResult second = saverhost({"daemon"});
     EXPECT_EQ(second.status, 2);
-    EXPECT_EQ(second.err, "saverhost: a daemon already runs on the Wayland display \"" + compositor.socket()
-                              + "\" (PID " + std::to_string(first.pid()) + "); --replace takes over\n");
+    EXPECT_EQ(second.err,
+              "saverhost: a daemon already runs on the Wayland display \"" + compositor.socket() + "\" (PID "
+                  + std::to_string(first.pid()) + "); --replace takes over\n");
 
     HostProcess replacing;
     startDaemon("idleDelay=600\n", replacing, {"--replace"});
@@ -215,22 +257,6 @@ TEST_F(Sway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
     EXPECT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; })) << "the new daemon is not on the bus";
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     stop(replacing);
-}
-
-TEST_F(Sway, TheDaemonAndItsSaverEndWhenTheCompositorEnds)
-{
-    HostProcess daemon;
-    startDaemon("idleDelay=1\n", daemon);
-    std::vector<pid_t> children;
-    ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); })) << "no saver started";
-    compositor.stop();
-    const ProcessResult result = daemon.finish(10000);
-    EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_NE(result.err.find("saverhost: the Wayland compositor closed the connection; the daemon ends\n"),
-              std::string::npos)
-        << result.err;
-    for (pid_t child : children)
-        EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver child " << child << " is left";
 }
 
 // A headless weston offers none of the idle protocols (not even a seat), and no GNOME shell is on
@@ -247,9 +273,10 @@ TEST(DaemonOnWaylandWithoutIdleSource, SaysWhatTheCompositorLacksAndEnds)
     daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
     const ProcessResult result = daemon.run({"daemon"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "saverhost: the Wayland compositor at \"" + weston.socket()
-                              + "\" offers no idle source (neither ext_idle_notifier_v1 nor org_kde_kwin_idle, nor even a seat, "
-                                "and no org.gnome.Mutter.IdleMonitor on the session bus)\n");
+    EXPECT_EQ(result.err,
+              "saverhost: the Wayland compositor at \"" + weston.socket()
+                  + "\" offers no idle source (neither ext_idle_notifier_v1 nor org_kde_kwin_idle, nor even a seat, "
+                    "and no org.gnome.Mutter.IdleMonitor on the session bus)\n");
 }
 
 // A WAYLAND_DISPLAY left over from a session that ended, beside an X display: the session is
@@ -262,8 +289,9 @@ TEST(DaemonOnWaylandWithoutCompositor, AStaleWaylandDisplaySaysSoInOneLine)
     daemon.setEnvironment("XDG_RUNTIME_DIR", runtime.str());
     const ProcessResult result = daemon.run({"daemon"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "saverhost: cannot connect to the Wayland display \"wayland-7\" (no compositor answers at "
-                              + runtime.file("wayland-7") + ": No such file or directory)\n");
+    EXPECT_EQ(result.err,
+              "saverhost: cannot connect to the Wayland display \"wayland-7\" (no compositor answers at "
+                  + runtime.file("wayland-7") + ": No such file or directory)\n");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ constexpr uid_t nobody = 65534;
 
 }  // namespace
 
-OwnSway::OwnSway(int width, int height) : runtime_(home_.file("runtime"))
+OwnSway::OwnSway(int width, int height, const std::string&) : runtime_(home_.file("runtime"))
 {
     std::filesystem::create_directory(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
@@ -72,12 +72,15 @@ void OwnSway::stop()
     sway_.reset();
 }
 
-std::string OwnSway::screenshotPng() const
+QImage OwnSway::screenshot() const
 {
     if (socket_.empty())
         return {};
     const ProcessResult shot = runShell("WAYLAND_DISPLAY=" + shellQuoted(socket_) + " " GRIM_PROGRAM " - 2>/dev/null");
-    return shot.status == 0 ? shot.out : std::string();
+    if (shot.status != 0)
+        return {};
+    return QImage::fromData(reinterpret_cast<const uchar*>(shot.out.data()), int(shot.out.size()), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 void OwnSway::pressKey() const

@@ -3,6 +3,8 @@
 #include "Process.h"
 #include "TempDir.h"
 
+#include <QImage>
+
 #include <memory>
 #include <string>
 
@@ -12,17 +14,20 @@
 // its socket. Stopped when this goes.
 class OwnSway {
 public:
-    OwnSway(int width, int height);
+    // sway needs no session bus: `busAddress` is not used.
+    OwnSway(int width, int height, const std::string& busAddress);
     ~OwnSway();
     OwnSway(const OwnSway&) = delete;
     OwnSway& operator=(const OwnSway&) = delete;
 
     // The socket's absolute path, for WAYLAND_DISPLAY; empty when sway did not start.
     const std::string& socket() const { return socket_; }
+    // The idle protocol that the daemon finds first here.
+    static constexpr const char* idleSource = "org_kde_kwin_idle";
     // Why sway did not start, or what it said.
     std::string log();
-    // The output as sway shows it now, a PNG file's bytes (grim); empty when that failed.
-    std::string screenshotPng() const;
+    // The output as sway shows it now (grim); null when that failed.
+    QImage screenshot() const;
     // Presses and releases a key (wtype), which sway passes to the focused surface.
     void pressKey() const;
     // Runs swaymsg with these words; its output.
