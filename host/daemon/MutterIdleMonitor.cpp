@@ -59,8 +59,8 @@ void MutterIdleMonitor::restart()
     remove(activeWatch_);
     remove(idleWatch_);
     if (delaySeconds_ > 0)
-        idleWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(
-                                                 qulonglong(delaySeconds_) * 1000 + idleMilliseconds())});
+        idleWatch_ = call("AddIdleWatch",
+                          {QVariant::fromValue<qulonglong>(qulonglong(delaySeconds_) * 1000 + idleMilliseconds())});
 }
 
 unsigned long MutterIdleMonitor::idleMilliseconds() const

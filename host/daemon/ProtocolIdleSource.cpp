@@ -8,14 +8,12 @@ namespace {
 // The input watch's timeout: the seat is idle for it at once, so the next input is "resumed".
 constexpr std::uint32_t watchMs = 1;
 
-template <typename Notification>
-void onIdle(void* data, Notification* notification)
+template<typename Notification> void onIdle(void* data, Notification* notification)
 {
     static_cast<ProtocolIdleSource*>(data)->idled(notification);
 }
 
-template <typename Notification>
-void onResumed(void* data, Notification*)
+template<typename Notification> void onResumed(void* data, Notification*)
 {
     static_cast<ProtocolIdleSource*>(data)->resumed();
 }
@@ -99,7 +97,7 @@ void* ProtocolIdleSource::create(std::uint32_t milliseconds)
 {
     if (protocol_ == Protocol::ext) {
         auto* notification = ext_idle_notifier_v1_get_idle_notification(static_cast<ext_idle_notifier_v1*>(manager_),
-                                                                          milliseconds, seat_);
+                                                                        milliseconds, seat_);
         ext_idle_notification_v1_add_listener(notification, &extListener, this);
         return notification;
     }

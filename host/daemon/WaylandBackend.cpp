@@ -17,8 +17,7 @@ WaylandBackend::WaylandBackend(bool replace)
     connect(&connection_, &WaylandConnection::lost, this,
             [this](const std::string& why) { end("the Wayland compositor " + why); });
     if (auto* mutter = dynamic_cast<MutterIdleMonitor*>(idle_.get()))
-        connect(mutter, &MutterIdleMonitor::lost, this,
-                [this] { end("GNOME's idle monitor left the session bus"); });
+        connect(mutter, &MutterIdleMonitor::lost, this, [this] { end("GNOME's idle monitor left the session bus"); });
 }
 
 WaylandBackend::~WaylandBackend() = default;

@@ -108,10 +108,11 @@ WaylandCover::WaylandCover(WaylandConnection& connection) : connection_(connecti
         connection.bind(connection.find(xdg_wm_base_interface.name), &xdg_wm_base_interface, 1));
     if (base_)
         xdg_wm_base_add_listener(base_, &baseListener, nullptr);
-    connect(&connection, &WaylandConnection::globalAdded, this, [this](std::uint32_t name, const std::string& interface) {
-        if (shown_ && interface == wl_output_interface.name)
-            addOutput(name);
-    });
+    connect(&connection, &WaylandConnection::globalAdded, this,
+            [this](std::uint32_t name, const std::string& interface) {
+                if (shown_ && interface == wl_output_interface.name)
+                    addOutput(name);
+            });
     connect(&connection, &WaylandConnection::globalRemoved, this,
             [this](std::uint32_t name, const std::string&) { surfaces_.erase(name); });
 }

@@ -102,8 +102,8 @@ WaylandSessionClaim::WaylandSessionClaim(const std::string& socket, bool replace
         throw CommandFailure("cannot open " + inQuotes(path) + ": " + std::strerror(errno));
     if (!lockWhole(fd_)) {
         const pid_t other = holderPid(fd_);
-        const std::string who = "the Wayland display " + inQuotes(socket)
-                                + (other > 0 ? " (PID " + std::to_string(other) + ")" : "");
+        const std::string who
+            = "the Wayland display " + inQuotes(socket) + (other > 0 ? " (PID " + std::to_string(other) + ")" : "");
         if (!replace) {
             close(fd_);
             throw UsageError("a daemon already runs on " + who + "; --replace takes over");

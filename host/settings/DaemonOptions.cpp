@@ -56,7 +56,6 @@ std::optional<pid_t> sessionDaemon()
     return pid;
 }
 
-
 }  // namespace
 
 DaemonOptions::DaemonOptions(QWidget* parent) : QGroupBox("When the desktop is idle", parent)
@@ -119,7 +118,6 @@ bool DaemonOptions::save(const std::string& module)
     showDaemonState();
     return true;
 }
-
 
 void DaemonOptions::showDaemonState()
 {

@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "HostProcess.h"
 #include "OwnKWin.h"
+#include "OwnMutter.h"
 #include "OwnSessionBus.h"
 #include "OwnSway.h"
 #include "OwnWaylandServer.h"
@@ -85,6 +86,7 @@ protected:
     {
         writeFile(config.file("saverhost.ini"), "[General]\nmodule=fixture\n" + settings);
         prepare(host);
+        daemon_ = &host;
         std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
         args.insert(args.end(), extra.begin(), extra.end());
         host.start(args);
@@ -108,22 +110,39 @@ protected:
     }
 
     Pixels screen() { return count(compositor.screenshot()); }
-    // The fixture draws a red square on black, and no desktop shows.
+    // The fixture draws a red square on black, and no desktop shows. Where the compositor cannot
+    // read its output back, what the daemon says and the saver child stand in for the pixels.
     bool saverShown()
     {
+        if constexpr (!Compositor::readsPixels)
+            return daemonSays("active ") && children().size() == 1;
         const Pixels p = screen();
         return p.total > 0 && p.white == 0 && p.red == 16;
     }
     bool desktopShown()
     {
+        if constexpr (!Compositor::readsPixels)
+            return !daemon_ || (daemonSays("inactive ") && children().empty());
         const Pixels p = screen();
         return p.total > 0 && p.white == p.total;
     }
     bool noDesktop()
     {
+        if constexpr (!Compositor::readsPixels)
+            return daemonSays("active ");
         const Pixels p = screen();
         return p.total > 0 && p.white == 0;
     }
+    // Black all over, and no saver.
+    bool onlyBlack()
+    {
+        if constexpr (!Compositor::readsPixels)
+            return daemonSays("active ") && children().empty();
+        const Pixels p = screen();
+        return p.total > 0 && p.black == p.total;
+    }
+    bool daemonSays(const std::string& state) { return saverhost({"status"}).out.substr(0, state.size()) == state; }
+    std::vector<pid_t> children() const { return childrenOf(daemon_->pid()); }
 
     // What every compositor must show.
     void theSaverFillsTheOutputAfterTheIdleDelayAndAKeyEndsIt()
@@ -178,13 +197,7 @@ protected:
                 EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the saver did not come back";
             }
         }
-        EXPECT_TRUE(throughout(
-            [&] {
-                const Pixels p = screen();
-                return p.black == p.total;
-            },
-            1s))
-            << "a second death is restarted";
+        EXPECT_TRUE(throughout([&] { return onlyBlack(); }, 1s)) << "a second death is restarted";
         compositor.pressKey();
         EXPECT_TRUE(eventually([&] { return desktopShown(); }));
         const ProcessResult result = stop(daemon);
@@ -201,8 +214,11 @@ protected:
         compositor.stop();
         const ProcessResult result = daemon.finish(10000);
         EXPECT_EQ(result.status, 1) << result.err;
-        EXPECT_NE(result.err.find("saverhost: the Wayland compositor closed the connection; the daemon ends\n"),
-                  std::string::npos)
+        // GNOME's idle monitor may leave the bus before mutter's socket closes: either says it.
+        EXPECT_TRUE(result.err.find("saverhost: the Wayland compositor closed the connection; the daemon ends\n")
+                        != std::string::npos
+                    || result.err.find("saverhost: GNOME's idle monitor left the session bus; the daemon ends\n")
+                        != std::string::npos)
             << result.err;
         for (pid_t child : children)
             EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s))
@@ -211,6 +227,7 @@ protected:
 
 private:
     OwnSessionBus bus_;  // before the compositor, which may need it
+    HostProcess* daemon_ = nullptr;
 
 protected:
     Compositor compositor{outputWidth, outputHeight, bus_.address()};
@@ -236,6 +253,9 @@ TEST_F(OnSway, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
 
 using OnKWin = DaemonOnWayland<OwnKWin>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
+
+using OnMutter = DaemonOnWayland<OwnMutter>;
+SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnMutter)
 
 TEST_F(OnSway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
 {

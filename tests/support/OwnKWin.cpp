@@ -46,11 +46,11 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
                                                "XDG_CONFIG_HOME=" + home_.file("config"),
                                                "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
                                                "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"};
-    kwin_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{kwin, "--virtual", "--socket", socketName, "--width", std::to_string(width),
-                                 "--height", std::to_string(height), "--no-lockscreen", "--no-global-shortcuts",
-                                 "--no-kactivities"},
-        environment);
+    kwin_ = std::make_unique<ChildProcess>(std::vector<std::string>{kwin, "--virtual", "--socket", socketName,
+                                                                    "--width", std::to_string(width), "--height",
+                                                                    std::to_string(height), "--no-lockscreen",
+                                                                    "--no-global-shortcuts", "--no-kactivities"},
+                                           environment);
     const std::string path = runtime + "/" + socketName;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && kwin_->running() && !std::filesystem::exists(path))
@@ -58,9 +58,10 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
     if (!kwin_->running() || !std::filesystem::exists(path))
         return;
     socket_ = path;
-    desktop_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{WHITE_DESKTOP_PROGRAM},
-        std::vector<std::string>{"WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + runtime});
+    desktop_ = std::make_unique<ChildProcess>(std::vector<std::string>{WHITE_DESKTOP_PROGRAM},
+                                              std::vector<std::string>{"WAYLAND_DISPLAY=" + socket_,
+                                                                       "QT_QPA_PLATFORM=wayland",
+                                                                       "XDG_RUNTIME_DIR=" + runtime});
 }
 
 OwnKWin::~OwnKWin()

@@ -11,9 +11,9 @@
 // A KWin of the test's own (kwin_wayland --virtual, one output of `width` x `height`) on the
 // session bus at `busAddress`, in a private runtime folder, with a white full-screen window as
 // its desktop and org.freedesktop.ScreenSaver owned as Plasma's screen locker owns it (KWin
-// takes that service's active state for a locked screen, and then refuses screenshots). The packaged binary carries a file capability that a container may not grant, so
-// a copy without it runs. Input through KWin's fake-input protocol, pixels through its
-// ScreenShot2 interface, which KWin grants to the program that a desktop file of its data folder
+// takes that service's active state for a locked screen, and then refuses screenshots). The packaged binary carries a
+// file capability that a container may not grant, so a copy without it runs. Input through KWin's fake-input protocol,
+// pixels through its ScreenShot2 interface, which KWin grants to the program that a desktop file of its data folder
 // names. Stopped when this goes.
 class OwnKWin {
 public:
@@ -25,6 +25,7 @@ public:
     // The socket's absolute path, for WAYLAND_DISPLAY; empty when KWin did not start.
     const std::string& socket() const { return socket_; }
     // The idle protocol that the daemon finds first here.
+    static constexpr bool readsPixels = true;
     static constexpr const char* idleSource = "ext_idle_notifier_v1";
     std::string log();
     // The output as KWin shows it now; null when that failed.

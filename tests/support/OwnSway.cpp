@@ -20,9 +20,10 @@ OwnSway::OwnSway(int width, int height, const std::string&) : runtime_(home_.fil
     if (root && chown(runtime_.c_str(), nobody, nobody) != 0)
         return;
     // `bg` starts swaybg: a white desktop, so that the saver's black shows as a change.
-    writeFile(home_.file("config"), "output * resolution " + std::to_string(width) + "x" + std::to_string(height)
-                                        + " bg #ffffff solid_color\n"
-                                          "seat * hide_cursor 0\n");
+    writeFile(home_.file("config"),
+              "output * resolution " + std::to_string(width) + "x" + std::to_string(height)
+                  + " bg #ffffff solid_color\n"
+                    "seat * hide_cursor 0\n");
     std::vector<std::string> words;
     if (root)
         words = {SETPRIV_PROGRAM, "--reuid=65534", "--regid=65534", "--clear-groups", SWAY_PROGRAM};
@@ -30,8 +31,9 @@ OwnSway::OwnSway(int width, int height, const std::string&) : runtime_(home_.fil
         words = {SWAY_PROGRAM};
     words.insert(words.end(), {"-c", home_.file("config")});
     sway_ = std::make_unique<ChildProcess>(
-        words, std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home_.str(), "XDG_RUNTIME_DIR=" + runtime_,
-                                        "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
+        words,
+        std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home_.str(), "XDG_RUNTIME_DIR=" + runtime_,
+                                 "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && sway_->running()) {
         std::string wayland, ipc;

@@ -19,7 +19,9 @@ void onGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
             wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
 }
 
-void onGlobalRemove(void*, wl_registry*, uint32_t) {}
+void onGlobalRemove(void*, wl_registry*, uint32_t)
+{
+}
 
 }  // namespace
 
