@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -44,6 +47,20 @@ std::string stamp()
                   local.tm_min, local.tm_sec);
     return text;
 }
+// Whether standard error is the journal's stream (systemd names it in JOURNAL_STREAM as
+// "device:inode"): the journal stamps each line with the time and the program itself, and
+// keeps it, so a line of our own to syslog would be a second copy.
+bool toJournal()
+{
+    static const bool journal = [] {
+        const char* stream = std::getenv("JOURNAL_STREAM");
+        struct stat status {};
+        if (!stream || fstat(STDERR_FILENO, &status) != 0)
+            return false;
+        return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) == stream;
+    }();
+    return journal;
+}
 }  // namespace
 
 void logMessage(const char* format_, ...)
@@ -57,14 +74,17 @@ void logMessage(const char* format_, ...)
     if (testSink()) {
         testSink()(message);
     } else {
-        std::string line
-            = stamp() + " " + program_invocation_short_name + "[" + std::to_string(getpid()) + "]: " + message;
+        const bool journal = toJournal();
+        std::string line = journal
+            ? message
+            : stamp() + " " + program_invocation_short_name + "[" + std::to_string(getpid()) + "]: " + message;
         if (line.empty() || line.back() != '\n')
             line += '\n';
         // One write, so lines of concurrent processes do not interleave.
         const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
         (void)ignored;
-        syslog(LOG_USER | LOG_NOTICE, "%s", message.c_str());
+        if (!journal)
+            syslog(LOG_USER | LOG_NOTICE, "%s", message.c_str());
     }
     errno = savedErrno;
 }

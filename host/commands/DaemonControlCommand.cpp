@@ -39,7 +39,7 @@ int printStatus()
 {
     const QDBusMessage reply = callDaemon(BusNames::daemonInterface, "Status");
     const QVariantList values = reply.arguments();
-    if (values.size() != 5)
+    if (values.size() != 6)
         throw CommandFailure("the daemon's answer is not a status");
     const bool active = values[0].toBool();
     const QDateTime since = QDateTime::fromSecsSinceEpoch(values[1].toLongLong());
@@ -51,8 +51,8 @@ int printStatus()
     for (qsizetype i = 0; i < applications.size(); ++i)
         std::printf("inhibited by %s: %s\n", oneLine(applications[i].toStdString()).c_str(),
                     i < reasons.size() ? oneLine(reasons[i].toStdString()).c_str() : "");
-    const QString display = callDaemon(BusNames::daemonInterface, "Display").arguments().value(0).toString();
-    std::printf("watching %s\n", oneLine(display.toStdString()).c_str());
+    for (const QString& note : values[5].toStringList())
+        std::printf("%s\n", oneLine(note.toStdString()).c_str());
     return 0;
 }
 

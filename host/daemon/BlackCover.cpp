@@ -40,9 +40,19 @@ BlackCover::BlackCover(XConnection& connection) : connection_(connection)
             // Monitors set by hand (xrandr --setmonitor) say so only through the root window.
             XRRUpdateConfiguration(&event);
             rebuild();
-        } else if (event.type == MapNotify && shown_ && letThrough_ > 0 && event.xmap.event == connection_.root()
-                   && belongsTo(event.xmap.window, letThrough_)) {
-            stackBelow(event.xmap.window);
+        } else if (!shown_) {
+            return;
+        } else if (event.type == MapNotify && event.xmap.event == connection_.root()) {
+            if (letThrough_ > 0 && belongsTo(event.xmap.window, letThrough_))
+                views_.push_back(event.xmap.window);
+            keepOnTop();
+        } else if ((event.type == ConfigureNotify && event.xconfigure.event == connection_.root())
+                   || (event.type == CirculateNotify && event.xcirculate.event == connection_.root())) {
+            keepOnTop();
+        } else if (event.type == DestroyNotify && event.xdestroywindow.event == connection_.root()) {
+            std::erase(views_, event.xdestroywindow.window);
+        } else if (event.type == UnmapNotify && event.xunmap.event == connection_.root()) {
+            std::erase(views_, event.xunmap.window);
         }
     });
     rebuild();
@@ -107,12 +117,20 @@ void BlackCover::rebuild()
     for (Window window : old)
         XDestroyWindow(display, window);
     areas_ = std::move(areas);
-    if (shown_ && letThrough_ > 0)
-        stackBelowWindowsOf(letThrough_);
+    if (shown_)
+        keepOnTop();
     XFlush(display);
 }
 
-void BlackCover::stackBelowWindowsOf(pid_t pid)
+void BlackCover::letThrough(pid_t pid)
+{
+    letThrough_ = pid;
+    views_.clear();
+    if (pid > 0)
+        findViewsOf(pid);
+}
+
+void BlackCover::findViewsOf(pid_t pid)
 {
     Display* display = connection_.display();
     Window rootReturn = None, parent = None;
@@ -120,11 +138,16 @@ void BlackCover::stackBelowWindowsOf(pid_t pid)
     unsigned count = 0;
     if (!XQueryTree(display, connection_.root(), &rootReturn, &parent, &children, &count))
         return;
-    for (unsigned i = 0; i < count; ++i)
-        if (belongsTo(children[i], pid))
-            stackBelow(children[i]);
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
+            && belongsTo(children[i], pid))
+            views_.push_back(children[i]);
+    }
     if (children)
         XFree(children);
+    if (shown_)
+        keepOnTop();
 }
 
 void BlackCover::show()
@@ -137,6 +160,7 @@ void BlackCover::show()
     shown_ = true;
     for (Window window : windows_)
         XMapRaised(display, window);
+    keepOnTop();
     XFlush(display);
 }
 
@@ -161,23 +185,45 @@ void BlackCover::raise()
     XFlush(connection_.display());
 }
 
-void BlackCover::stackBelow(unsigned long above)
+void BlackCover::keepOnTop()
 {
     Display* display = connection_.display();
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, above, &attributes))
+    Window rootReturn = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, connection_.root(), &rootReturn, &parent, &children, &count))
         return;
-    for (std::size_t i = 0; i < windows_.size(); ++i) {
-        const Area& a = areas_[i];
-        if (a.x >= attributes.x && a.y >= attributes.y && a.x + a.width <= attributes.x + attributes.width
-            && a.y + a.height <= attributes.y + attributes.height) {
-            XWindowChanges changes{};
-            changes.sibling = above;
-            changes.stack_mode = Below;
-            XConfigureWindow(display, windows_[i], CWSibling | CWStackMode, &changes);
-        }
-    }
+    const std::vector<unsigned long> stack(children, children + count);  // bottom to top
+    if (children)
+        XFree(children);
+    if (!othersAbove(stack))
+        return;
+    // Top first: each view lies over its own monitor's black, and the black over the rest.
+    std::vector<Window> order(views_.begin(), views_.end());
+    order.insert(order.end(), windows_.begin(), windows_.end());
+    if (order.empty())
+        return;
+    XRaiseWindow(display, order.front());
+    XRestackWindows(display, order.data(), int(order.size()));
     XFlush(display);
+}
+
+// Whether a window that is not ours shows above the lowest black window, or a black window
+// lies above one of the views.
+bool BlackCover::othersAbove(const std::vector<unsigned long>& stack) const
+{
+    const auto isCover
+        = [this](unsigned long w) { return std::find(windows_.begin(), windows_.end(), w) != windows_.end(); };
+    const auto isView = [this](unsigned long w) { return std::find(views_.begin(), views_.end(), w) != views_.end(); };
+    const auto lowestCover = std::find_if(stack.begin(), stack.end(), isCover);
+    const auto highestCover = std::find_if(stack.rbegin(), stack.rend(), isCover).base();
+    if (std::any_of(stack.begin(), highestCover, isView))
+        return true;
+    return std::any_of(lowestCover, stack.end(), [&](unsigned long w) {
+        XWindowAttributes attributes{};
+        return !isCover(w) && !isView(w) && XGetWindowAttributes(connection_.display(), w, &attributes)
+            && attributes.map_state == IsViewable;
+    });
 }
 
 // A top-level window is the process's when it or, under a window manager's frame, one of its

@@ -12,7 +12,8 @@ class XConnection;
 // above every other window and past the window manager, with no pointer shown: what the
 // screen shows from the first instant of the saver, while a saver child starts, after one
 // died and once the monitors are blanked. They follow monitors that RandR adds, removes or
-// moves.
+// moves. While shown, a window that another client maps or raises (a dialog, a window
+// manager's activation, a notification) is put back below them and the saver child's views.
 class BlackCover : public QObject {
     Q_OBJECT
 public:
@@ -25,9 +26,9 @@ public:
     bool shown() const { return shown_; }
     // Puts the windows back on top (a saver child's windows went away).
     void raise();
-    // Windows that process `pid` maps over a monitor go above that monitor's black, whatever
-    // the window manager does with them: the saver child's views.
-    void letThrough(pid_t pid) { letThrough_ = pid; }
+    // Windows that process `pid` maps go above the black: the saver child's views.
+    void letThrough(pid_t pid);
+    unsigned long cursor() const { return cursor_; }
 
     struct Area {
         int x, y, width, height;
@@ -36,8 +37,11 @@ public:
 
 private:
     void rebuild();
-    void stackBelow(unsigned long window);
-    void stackBelowWindowsOf(pid_t pid);
+    void findViewsOf(pid_t pid);
+    // The saver's views, then the black windows, on top of every other window; nothing
+    // happens when they are there already, so the restacking's own events end here.
+    void keepOnTop();
+    bool othersAbove(const std::vector<unsigned long>& stack) const;
     bool belongsTo(unsigned long window, pid_t pid) const;
 
     XConnection& connection_;
@@ -45,6 +49,7 @@ private:
     unsigned long cursor_ = 0;
     std::vector<Area> areas_;
     std::vector<unsigned long> windows_;
+    std::vector<unsigned long> views_;  // the saver child's top-level windows
     bool shown_ = false;
     pid_t letThrough_ = 0;
 };

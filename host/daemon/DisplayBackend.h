@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 // What the daemon needs of a display, whichever family it belongs to: the user's idleness, a
@@ -27,6 +28,12 @@ public:
     // Counts idleness from now.
     virtual void resetIdle() = 0;
     virtual unsigned long idleMilliseconds() const = 0;
+    // When the display reported idleness already as the daemon started (a daemon before this
+    // one ended during the saver): for how many milliseconds.
+    virtual std::optional<unsigned long> idleAtStart() const = 0;
+    // A line saying that another program set the display's idle timeout, which the daemon
+    // follows meanwhile; empty when the timeout is the daemon's own.
+    virtual std::string foreignIdleTimeout() = 0;
 
     virtual void showCover() = 0;
     virtual void hideCover() = 0;
@@ -34,6 +41,14 @@ public:
     virtual void raiseCover() = 0;
     // The views of process `saverChild` go above the cover; 0 lets nothing through.
     virtual void letThrough(pid_t saverChild) = 0;
+
+    // The keyboard and pointer for the daemon alone, while the saver or the cover is up;
+    // inputReturned tells of the input that comes to them.
+    virtual void holdInput() = 0;
+    virtual void releaseInput() = 0;
+    // Whether another client holds the keyboard now (a locker that has taken it). Only
+    // meaningful while the input is released.
+    virtual bool keyboardHeldByAnother() = 0;
 
     virtual void powerOff() = 0;
     virtual void powerOn() = 0;

@@ -2,85 +2,71 @@
 
 #include "CommandWords.h"
 #include "HostError.h"
-#include <saverkit/Log.h>
 
+#include <QStandardPaths>
 #include <QStringList>
-
-using namespace saverkit;
-
-namespace {
-
-// A locker that has not failed within this long is taken to be up.
-constexpr int settleMs = 1000;
-
-}  // namespace
-
-LockCommand::LockCommand()
-{
-    settled_.setSingleShot(true);
-    settled_.setInterval(settleMs);
-    connect(&settled_, &QTimer::timeout, this, [this] {
-        lockedSent_ = true;
-        emit locked();
-    });
-}
 
 LockCommand::~LockCommand()
 {
-    // A locker outlives the daemon: the screen must stay locked.
     if (process_) {
         process_->disconnect(this);
         process_.release()->setParent(nullptr);
     }
 }
 
-bool LockCommand::run(const std::string& commandLine)
+bool LockCommand::start(const std::string& commandLine, std::string& problem)
 {
-    if (process_)
-        return true;
-    const std::string quoted = inQuotes(commandLine);
-    if (commandLine.find_first_not_of(" \t\n") == std::string::npos) {
-        logMessage("cannot lock: lockCommand is not set");
+    if (process_) {
+        problem = "a lock command runs already";
         return false;
     }
-    std::string problem;
+    commandLine_ = commandLine;
     const std::optional<std::vector<std::string>> words = splitCommandWords(commandLine, problem);
-    if (!words) {
-        logMessage("cannot lock: lockCommand %s cannot be run: %s", quoted.c_str(), problem.c_str());
+    if (!words || words->empty()) {
+        problem
+            = "lockCommand " + inQuotes(commandLine) + " cannot be run: " + (words ? "it names no program" : problem);
+        return false;
+    }
+    // Looked up here rather than left to the process: a program that is not there fails at
+    // once, with no process and no pipe made for it.
+    const QString program = QString::fromStdString(words->front());
+    const QString found = program.contains('/') ? program : QStandardPaths::findExecutable(program);
+    if (found.isEmpty()) {
+        problem = "lock command " + inQuotes(commandLine) + " could not start: " + inQuotes(words->front())
+            + " is not found";
         return false;
     }
     QStringList arguments;
     for (std::size_t i = 1; i < words->size(); ++i)
         arguments << QString::fromStdString((*words)[i]);
-    commandLine_ = commandLine;
-    lockedSent_ = false;
-    process_ = std::make_unique<QProcess>();
-    QProcess& process = *process_;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.setProgram(QString::fromStdString(words->front()));
-    process.setArguments(arguments);
-    connect(&process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        settled_.stop();
-        const std::string quoted = inQuotes(commandLine_);
-        if (status == QProcess::CrashExit)
-            logMessage("lock command %s was killed by signal %d", quoted.c_str(), code);
-        else if (code != 0)
-            logMessage("lock command %s failed with exit status %d", quoted.c_str(), code);
-        const bool tookOver = status == QProcess::NormalExit && code == 0 && !lockedSent_;
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+    process->setProgram(found);
+    process->setArguments(arguments);
+    process->start();
+    if (!process->waitForStarted(-1)) {
+        problem = "lock command " + inQuotes(commandLine) + " could not start: " + process->errorString().toStdString();
+        return false;
+    }
+    connect(process.get(), &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        const bool cleanly = status == QProcess::NormalExit && code == 0;
+        const std::string how
+            = (status == QProcess::CrashExit ? "was killed by signal " : "exited with status ") + std::to_string(code);
+        // Later: the process object must not be deleted inside its own signal.
         process_.release()->deleteLater();
-        if (tookOver)
-            emit locked();
+        emit exited(cleanly, how);
     });
-    connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        settled_.stop();
-        logMessage("lock command %s could not start: %s", inQuotes(commandLine_).c_str(),
-                   process_->errorString().toLocal8Bit().constData());
-        process_.release()->deleteLater();
-    });
-    process.start();
-    settled_.start();
+    process_ = std::move(process);
     return true;
+}
+
+void LockCommand::stop()
+{
+    if (!process_)
+        return;
+    std::unique_ptr<QProcess> process = std::move(process_);
+    process->disconnect(this);
+    process->kill();
+    process->waitForFinished(2000);
 }

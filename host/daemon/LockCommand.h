@@ -2,30 +2,31 @@
 
 #include <QObject>
 #include <QProcess>
-#include <QTimer>
 
 #include <memory>
 #include <string>
 
-// Runs the user's lock command (split into words, never through a shell) and tells how it
-// went: a locker that is still running after a moment, or that exits 0 before, has taken over;
-// one that fails is logged with its exit status.
+// The user's lock command, split into words and never run through a shell. It says only
+// whether the process could start and how it ended; whether it locked is for the caller to
+// find out. A locker still running when this goes is left running: the screen stays locked.
 class LockCommand : public QObject {
     Q_OBJECT
 public:
-    LockCommand();
+    LockCommand() = default;
     ~LockCommand() override;
 
-    // Starts `commandLine` unless a lock command still runs; false (logged) when it cannot.
-    bool run(const std::string& commandLine);
+    // Starts `commandLine`; false, with the cause in `problem`, when it cannot be run.
+    bool start(const std::string& commandLine, std::string& problem);
+    // Ends the process (it did not lock in time); no exited() follows.
+    void stop();
     bool running() const { return process_ != nullptr; }
+    const std::string& commandLine() const { return commandLine_; }
 
 signals:
-    void locked();
+    // The process ended by itself: `how` says "exited with status 3", "was killed by signal 9".
+    void exited(bool cleanly, const std::string& how);
 
 private:
     std::unique_ptr<QProcess> process_;
     std::string commandLine_;
-    QTimer settled_;
-    bool lockedSent_ = false;
 };

@@ -11,8 +11,26 @@
 
 using namespace saverkit;
 
+namespace {
+
+// How often a bus that went away is looked for again.
+constexpr int reconnectMs = 2000;
+
+}  // namespace
+
 ScreenSaverService::ScreenSaverService(Daemon& daemon) : daemon_(daemon)
 {
+    connect(&daemon_, &Daemon::lockHeld, this, [this] { answerLocks({}); });
+    connect(&daemon_, &Daemon::lockFailed, this, &ScreenSaverService::answerLocks);
+    reconnect_.setInterval(reconnectMs);
+    connect(&reconnect_, &QTimer::timeout, this, [this] {
+        bus_.reconnect();
+        if (bus_.connection().isConnected()) {
+            reconnect_.stop();
+            logMessage("the session bus is back");
+            publish();
+        }
+    });
     auto* screenSaver = new ScreenSaverAdaptor(this);
     new DaemonStatusAdaptor(this);
     connect(&daemon_, &Daemon::activeChanged, screenSaver, &ScreenSaverAdaptor::ActiveChanged);
@@ -42,6 +60,9 @@ void ScreenSaverService::publish()
         return;
     }
     watcher_.setConnection(bus);
+    bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local", "Disconnected", this,
+                SLOT(busLost()));
+    owned_.clear();
     for (const char* path : {BusNames::screenSaverPath, BusNames::screenSaverShortPath})
         bus.registerObject(path, this, QDBusConnection::ExportAdaptors);
     for (const char* name : {BusNames::screenSaverService, BusNames::daemonService}) {
@@ -98,6 +119,40 @@ void ScreenSaverService::uninhibit(std::uint32_t cookie)
     daemon_.setInhibited(!inhibits_.empty());
 }
 
+void ScreenSaverService::busLost()
+{
+    const std::size_t dropped = inhibits_.all().size();
+    for (const auto& [cookie, inhibit] : std::map(inhibits_.all()))
+        inhibits_.remove(cookie);
+    for (const QString& client : watcher_.watchedServices())
+        watcher_.removeWatchedService(client);
+    daemon_.setInhibited(false);
+    lockCalls_.clear();
+    logMessage("the session bus went away; %zu inhibit%s dropped, the idle delay holds again; looking for the bus "
+               "every %d s",
+               dropped, dropped == 1 ? "" : "s", reconnectMs / 1000);
+    reconnect_.start();
+}
+
+void ScreenSaverService::lock()
+{
+    if (daemon_.locked())
+        return;
+    setDelayedReply(true);
+    lockCalls_.push_back(message());
+    daemon_.lock();
+}
+
+void ScreenSaverService::answerLocks(const QString& failure)
+{
+    std::vector<QDBusMessage> calls = std::move(lockCalls_);
+    lockCalls_.clear();
+    for (const QDBusMessage& call : calls)
+        bus_.connection().send(failure.isEmpty()
+                                   ? call.createReply()
+                                   : call.createErrorReply(QDBusError::Failed, "the lock failed: " + failure));
+}
+
 void ScreenSaverService::clientLeft(const QString& client)
 {
     watcher_.removeWatchedService(client);
@@ -150,7 +205,7 @@ void ScreenSaverAdaptor::SimulateUserActivity()
 
 void ScreenSaverAdaptor::Lock()
 {
-    service_.daemon().lock();
+    service_.lock();
 }
 
 DaemonStatusAdaptor::DaemonStatusAdaptor(ScreenSaverService* service)
@@ -158,7 +213,8 @@ DaemonStatusAdaptor::DaemonStatusAdaptor(ScreenSaverService* service)
 {
 }
 
-bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons)
+bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons,
+                                 QStringList& notes)
 {
     Daemon& daemon = service_.daemon();
     since = qlonglong(daemon.since());
@@ -167,10 +223,7 @@ bool DaemonStatusAdaptor::Status(qlonglong& since, QString& module, QStringList&
         applications << QString::fromStdString(inhibit.application);
         reasons << QString::fromStdString(inhibit.reason);
     }
+    for (const std::string& line : daemon.notes())
+        notes << QString::fromStdString(line);
     return daemon.active();
-}
-
-QString DaemonStatusAdaptor::Display()
-{
-    return QString::fromStdString(service_.daemon().displayDescription());
 }

@@ -5,15 +5,20 @@
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <vector>
 
 class Daemon;
 
 // The daemon on the session bus: org.freedesktop.ScreenSaver, which video players and browsers
 // call to inhibit it, and the daemon's own status interface, both at /org/freedesktop/ScreenSaver
-// and /ScreenSaver. Inhibits end when their client asks or leaves the bus.
+// and /ScreenSaver. Inhibits end when their client asks or leaves the bus, and all of them when
+// the bus goes away; the daemon comes back on a bus that comes back.
 class ScreenSaverService : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
@@ -30,8 +35,15 @@ public:
     // caller holds too many, or when no inhibit has the cookie.
     std::uint32_t inhibit(const QString& application, const QString& reason);
     void uninhibit(std::uint32_t cookie);
+    // For the bus call being answered: the answer comes once the locker holds the keyboard,
+    // or as an error when the lock failed.
+    void lock();
+
+private slots:
+    void busLost();
 
 private:
+    void answerLocks(const QString& failure);
     void clientLeft(const QString& client);
     // Ends the client's inhibits at once if it has left the bus already.
     void forgetIfGone(const QString& client);
@@ -41,6 +53,8 @@ private:
     SessionBus bus_{"saverhost-daemon"};
     QDBusServiceWatcher watcher_;
     QStringList owned_;
+    std::vector<QDBusMessage> lockCalls_;  // Lock() calls waiting for their answer
+    QTimer reconnect_;
 };
 
 class ScreenSaverAdaptor : public QDBusAbstractAdaptor {
@@ -73,10 +87,9 @@ public:
     explicit DaemonStatusAdaptor(ScreenSaverService* service);
 
 public slots:
-    // Whether the saver is on; since when (seconds since 1970), the module, and the inhibits.
-    bool Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons);
-    // The display watched and where its idleness comes from.
-    QString Display();
+    // Whether the saver is on; since when (seconds since 1970), the module, the inhibits, and
+    // lines on the lock and the display's own idle timeout.
+    bool Status(qlonglong& since, QString& module, QStringList& applications, QStringList& reasons, QStringList& notes);
 
 private:
     ScreenSaverService& service_;

@@ -18,6 +18,12 @@ public:
     SessionBus& operator=(const SessionBus&) = delete;
 
     QDBusConnection& connection() { return connection_; }
+    // A new connection in place of one that the bus closed.
+    void reconnect()
+    {
+        QDBusConnection::disconnectFromBus(name_);
+        connection_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
+    }
 
 private:
     // Qt's table of registered types is made with the first type registered, and goes at exit in

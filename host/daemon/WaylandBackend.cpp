@@ -47,6 +47,19 @@ unsigned long WaylandBackend::idleMilliseconds() const
     return idle_->idleMilliseconds();
 }
 
+std::optional<unsigned long> WaylandBackend::idleAtStart() const
+{
+    // The idle protocols count from the notification's creation: a new daemon learns of
+    // idleness after its own delay, whatever happened before.
+    return std::nullopt;
+}
+
+std::string WaylandBackend::foreignIdleTimeout()
+{
+    // Every client has idle notifications of its own: no other program can change the daemon's.
+    return {};
+}
+
 void WaylandBackend::showCover()
 {
     cover_.show();
@@ -66,6 +79,21 @@ void WaylandBackend::letThrough(pid_t saverChild)
 {
     // Nothing to arrange: the compositor stacks the child's later full-screen surfaces on top.
     saverChild_ = saverChild;
+}
+
+void WaylandBackend::holdInput()
+{
+    // Nothing to take: the compositor sends the keys to the full-screen surface on top.
+}
+
+void WaylandBackend::releaseInput() {}
+
+bool WaylandBackend::keyboardHeldByAnother()
+{
+    // A Wayland client learns only of its own surfaces' focus, never of who else has the
+    // keyboard, so a locker is never taken to hold it: the saver stays until the locker ends
+    // or the hand-over's time runs out. The locker's surfaces come above it meanwhile.
+    return false;
 }
 
 void WaylandBackend::powerOff()

@@ -1,5 +1,7 @@
 #include "X11Backend.h"
 
+#include "run/UnmanagedViews.h"
+
 #include <csignal>
 
 namespace {
@@ -10,8 +12,10 @@ pid_t runningChild = 0;
 }  // namespace
 
 X11Backend::X11Backend(bool replace)
-    : claim_(connection_, replace), idle_(connection_), cover_(connection_), power_(connection_)
+    : claim_(connection_, replace), idle_(connection_), cover_(connection_), grab_(connection_, cover_.cursor()),
+      power_(connection_)
 {
+    connect(&grab_, &InputGrab::inputSeen, this, &DisplayBackend::inputReturned);
     connect(&idle_, &IdleMonitor::idleBegan, this, &DisplayBackend::idleBegan);
     connect(&idle_, &IdleMonitor::inputReturned, this, &DisplayBackend::inputReturned);
     connect(&claim_, &DisplayClaim::replaced, this, &DisplayBackend::replaced);
@@ -52,6 +56,31 @@ unsigned long X11Backend::idleMilliseconds() const
     return idle_.idleMilliseconds();
 }
 
+std::optional<unsigned long> X11Backend::idleAtStart() const
+{
+    return idle_.onAtStart();
+}
+
+std::string X11Backend::foreignIdleTimeout()
+{
+    return idle_.foreignTimeout();
+}
+
+void X11Backend::holdInput()
+{
+    grab_.hold();
+}
+
+void X11Backend::releaseInput()
+{
+    grab_.release();
+}
+
+bool X11Backend::keyboardHeldByAnother()
+{
+    return grab_.keyboardHeldByAnother();
+}
+
 void X11Backend::showCover()
 {
     cover_.show();
@@ -87,5 +116,6 @@ QProcessEnvironment X11Backend::saverEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", QString::fromStdString(connection_.name()));
+    environment.insert(unmanagedViewsVariable, "1");
     return environment;
 }

@@ -4,6 +4,7 @@
 #include "HostError.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/ScreenLayout.h"
+#include "run/UnmanagedViews.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
@@ -170,10 +171,14 @@ void RunSession::addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
             view.setFrameSize(Size{double(s.width()), double(s.height())});
     });
     QObject::connect(&window, &SaverWindow::userActivity, qApp, &QCoreApplication::quit);
-    if (fullScreen_)
-        window.showFullScreen();
-    else
+    if (fullScreen_ && qEnvironmentVariableIsSet(unmanagedViewsVariable)) {
+        window.setFlag(Qt::BypassWindowManagerHint);
         window.show();
+    } else if (fullScreen_) {
+        window.showFullScreen();
+    } else {
+        window.show();
+    }
     // An OpenGL view draws straight on the window, so it starts once the window is shown at
     // its final size: on Wayland a surface must not get a frame before it is configured,
     // and a GL drawable resized between a frame's drawing and its presenting is lost.

@@ -21,6 +21,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -33,6 +35,18 @@ std::vector<pid_t> childrenOf(pid_t pid)
     for (pid_t child; file >> child;)
         children.push_back(child);
     return children;
+}
+
+// The process's child that runs `program`, or 0.
+pid_t childNamed(pid_t pid, const std::string& program)
+{
+    for (pid_t child : childrenOf(pid)) {
+        std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == program)
+            return child;
+    }
+    return 0;
 }
 
 struct Pixels {
@@ -141,6 +155,13 @@ protected:
         return p.white == 0 && p.red == 16;
     }
     bool desktopShown() { return screen().white == width * height; }
+    // Under a window manager, whose frames are neither white nor black: no saver, and the
+    // desktop shows.
+    bool saverGone()
+    {
+        const Pixels p = screen();
+        return p.red == 0 && p.white > 0;
+    }
     bool allBlack()
     {
         const Pixels p = screen();
@@ -148,6 +169,43 @@ protected:
     }
 
     static void xdotool(const std::string& words) { runShell("xdotool " + words); }
+
+    // A window manager, as on a desktop: it frames, raises and focuses the windows mapped.
+    void startWindowManager()
+    {
+        windowManager_
+            = std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/openbox"}, currentEnvironment());
+        ASSERT_TRUE(eventually([] {
+            return runShell("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos;
+        })) << "openbox did not start";
+    }
+
+    // A window of the test's own, `colour` all over, mapped at x, y: a dialog, or a popup
+    // when it bypasses the window manager.
+    Window mapWindow(int x, int y, bool overrideRedirect, unsigned long colour)
+    {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = overrideRedirect;
+        attributes.background_pixel = colour;
+        const Window window = XCreateWindow(display, DefaultRootWindow(display), x, y, 80, 60, 0, CopyFromParent,
+                                            InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+        XMapRaised(display, window);
+        XSync(display, False);
+        return window;
+    }
+
+    // Whether a keyboard grab of the test's own is refused, as when a locker holds the keyboard.
+    bool keyboardHeldByAnother()
+    {
+        const int result = XGrabKeyboard(display, desktop_, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (result == GrabSuccess)
+            XUngrabKeyboard(display, CurrentTime);
+        XSync(display, False);
+        return result == AlreadyGrabbed;
+    }
+
+    std::string status() { return saverhost({"status"}).out; }
+    static bool says(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     static ProcessResult gdbus(const std::string& method, const std::string& arguments = "")
     {
@@ -164,7 +222,10 @@ protected:
 private:
     OwnXServer server_;
     OwnSessionBus bus_;
+
+protected:
     unsigned long desktop_ = 0;
+    std::unique_ptr<ChildProcess> windowManager_;
 };
 
 TEST_F(DaemonOnDisplay, SaverCoversTheScreenAfterTheIdleDelayAndMotionEndsIt)
@@ -383,27 +444,207 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
     startDaemon("idleDelay=600\nlockDelay=0\nlockCommand=\"sh -c 'exit 3'\"\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms)) << "the saver ended for a failed lock";
+    EXPECT_TRUE(eventually([&] { return says(status(), "lock failed at "); })) << status();
+    EXPECT_TRUE(throughout([&] { return saverShown(); }, 1500ms)) << "the saver ended for a failed lock";
     writeSettings("module=fixture\nidleDelay=600\nlockCommand=no-such-locker --now\n");
-    std::this_thread::sleep_for(1s);
-    EXPECT_EQ(gdbus("Lock").status, 0);
-    EXPECT_TRUE(throughout([&] { return screen().white == 0; }, 1500ms));
+    const auto refused = [&] {
+        const ProcessResult lock = gdbus("Lock");
+        return lock.status != 0 && says(lock.err, "is not found");
+    };
+    EXPECT_TRUE(eventually(refused, 5s)) << gdbus("Lock").err;
+    EXPECT_TRUE(saverShown());
+    const std::string now = status();
+    EXPECT_TRUE(says(now, "lock failed at ") && says(now, ": lock command \"no-such-locker --now\" could not start"))
+        << now;
+    // The next input ends the saver as usual.
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    writeSettings("module=fixture\nidleDelay=600\nlockCommand=\n");
+    EXPECT_TRUE(eventually([&] { return says(gdbus("Lock").err, "no lock command is set"); }, 5s));
+    EXPECT_TRUE(desktopShown()) << "a lock with no command covered the screen";
     const ProcessResult result = stop(daemon);
-    EXPECT_NE(result.err.find("lock command \"sh -c 'exit 3'\" failed with exit status 3"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("lock command \"no-such-locker --now\" could not start"), std::string::npos)
+    EXPECT_TRUE(says(result.err,
+                     "lock failed: lock command \"sh -c 'exit 3'\" exited with status 3 before it held the "
+                     "keyboard; the saver covers the screen"))
         << result.err;
 }
 
-TEST_F(DaemonOnDisplay, ALockCommandThatTakesOverEndsTheSaver)
+// xsecurelock, as the README sets it up: it gives up when another client holds the keyboard,
+// and locks when none does.
+TEST_F(DaemonOnDisplay, ALockIsHandedOverOnlyToALockerThatHoldsTheKeyboard)
+{
+    startWindowManager();
+    HostProcess daemon;
+    // What xsecurelock starts outlives it a moment; its output goes elsewhere so the daemon's
+    // ends with the daemon.
+    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec xsecurelock >/dev/null 2>&1'\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    // An open menu, a virtual machine's viewer: a client that holds the keyboard.
+    ASSERT_EQ(XGrabKeyboard(display, desktop_, False, GrabModeAsync, GrabModeAsync, CurrentTime), GrabSuccess);
+    XSync(display, False);
+    auto lock = std::async(std::launch::async, [] { return gdbus("Lock"); });
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    const ProcessResult refused = lock.get();
+    EXPECT_NE(refused.status, 0);
+    EXPECT_TRUE(says(refused.err,
+                     "the lock failed: lock command \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" exited with status"))
+        << refused.err;
+    EXPECT_TRUE(throughout([&] { return saverShown(); }, 1s)) << "the desktop showed after a failed lock";
+    EXPECT_TRUE(says(status(), "\nlock failed at ")) << status();
+
+    XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    const ProcessResult held = gdbus("Lock");
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_TRUE(keyboardHeldByAnother()) << "the locker does not hold the keyboard";
+    EXPECT_TRUE(says(status(), "\nlocked since ")) << status();
+    EXPECT_EQ(gdbus("GetActive").out, "(true,)\n");
+    EXPECT_EQ(saverhost({"deactivate"}).status, 1) << "a bus call unlocked the screen";
+    EXPECT_TRUE(keyboardHeldByAnother());
+
+    // A locker that crashes while locked: the saver covers the screen again.
+    const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
+    ASSERT_GT(locker, 0);
+    kill(locker, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the desktop is open after the locker crashed";
+    EXPECT_TRUE(says(status(), "while locked")) << status();
+    const ProcessResult result = stop(daemon);
+    EXPECT_TRUE(says(result.err, "lock held: \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" holds the keyboard"))
+        << result.err;
+    EXPECT_TRUE(says(result.err,
+                     "lock failed: lock command \"sh -c 'exec xsecurelock >/dev/null 2>&1'\" was killed by "
+                     "signal 9 while locked"))
+        << result.err;
+}
+
+TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
+{
+    startWindowManager();
+    // A terminal or a chat window in focus, as xev would show its keys.
+    XSelectInput(display, desktop_, KeyPressMask);
+    XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
+    XSync(display, False);
+    const auto keyPressed = [&] {
+        XSync(display, False);
+        XEvent event;
+        bool seen = false;
+        while (XCheckTypedWindowEvent(display, desktop_, KeyPress, &event))
+            seen = true;
+        return seen;
+    };
+    xdotool("key a");
+    ASSERT_TRUE(eventually(keyPressed, 3s)) << "the focused window does not get keys to begin with";
+
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    xdotool("key Return");
+    EXPECT_TRUE(eventually([&] { return saverGone(); }));
+    EXPECT_FALSE(keyPressed()) << "the key that ended the saver reached the focused window";
+    const ProcessResult result = stop(daemon);
+    EXPECT_TRUE(says(result.err, "saver started (asked for): module \"fixture\"")) << result.err;
+    EXPECT_TRUE(says(result.err, "saver ended: input")) << result.err;
+}
+
+TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
+{
+    startWindowManager();
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const unsigned long white = WhitePixel(display, DefaultScreen(display));
+    // A dialog that the window manager maps, raises and focuses, then activates once more.
+    // Each window shows for the moment the daemon takes to learn of it, then never again.
+    const auto staysOnTop = [&] {
+        return eventually([&] { return saverShown(); }, 3s) && throughout([&] { return saverShown(); }, 1500ms);
+    };
+    // A dialog that the window manager maps, raises and focuses, then activates once more.
+    const Window dialog = mapWindow(20, 20, false, white);
+    xdotool("windowactivate --sync " + std::to_string(dialog));
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    // A notification's popup, past the window manager.
+    mapWindow(200, 150, true, white);
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    xdotool("windowraise " + std::to_string(desktop_));
+    EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    stop(daemon);
+}
+
+TEST_F(DaemonOnDisplay, ADaemonKilledDuringTheSaverAndStartedAgainActivatesAtOnce)
+{
+    HostProcess first;
+    startDaemon("idleDelay=600\n", first);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    first.signal(SIGKILL);
+    first.finish(5000);
+    HostProcess second;
+    startDaemon("idleDelay=600\n", second);
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the restarted daemon waits while the user is away";
+    EXPECT_EQ(status().substr(0, 7), "active ") << status();
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    const ProcessResult result = stop(second);
+    EXPECT_TRUE(says(result.err, "saver started (the display was idle already)")) << result.err;
+}
+
+TEST_F(DaemonOnDisplay, ATimeoutThatAnotherProgramSetIsFollowedUntilItIsTheDaemonsAgain)
 {
     HostProcess daemon;
-    // The locker outlives the daemon; its output goes elsewhere so the daemon's ends with it.
-    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec sleep 30 >/dev/null 2>&1'\n", daemon);
-    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    startDaemon("idleDelay=2\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    const auto serverTimeout = [&] {
+        int timeout = -1, interval = 0, blanking = 0, exposures = 0;
+        XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+        return timeout;
+    };
+    EXPECT_EQ(serverTimeout(), 2);
+    ASSERT_EQ(runShell("xset s off").status, 0);
+    {
+        ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient, "1"}, currentEnvironment());
+        ASSERT_TRUE(eventually([&] { return says(status(), "inhibited by movie-player"); }));
+        client.signal(SIGKILL);
+        client.finish(3000);
+    }
+    ASSERT_TRUE(eventually([&] { return !says(status(), "inhibited by"); }));
+    xdotool("mousemove 30 30");
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, 4s)) << "the saver came through `xset s off`";
+    EXPECT_EQ(serverTimeout(), 0);
+    EXPECT_TRUE(says(status(), "\nthe X server's saver is switched off by another program\n")) << status();
+
+    // The daemon's own timeout, put back, is the daemon's again.
+    ASSERT_EQ(runShell("xset s 2").status, 0);
+    EXPECT_TRUE(eventually([&] { return !says(status(), "another program"); })) << status();
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
-    EXPECT_EQ(gdbus("Lock").status, 0);
-    EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "the saver stayed over the locker";
+    stop(daemon);
+}
+
+// The README's wrapper for xsecurelock: the saver runs inside the locker.
+TEST_F(DaemonOnDisplay, InsideTheDaemonsLockerTheSaverGoesOnPastTheIdleDelay)
+{
+    startWindowManager();
+    const std::string wrapper = config.file("saverhost-fixture");
+    writeFile(wrapper,
+              "#!/bin/sh\nexec " + shellQuoted(SAVERHOST_BINARY) + " --config-dir " + shellQuoted(config.str())
+                  + " run fixture --window-id \"$XSCREENSAVER_WINDOW\" >/dev/null 2>&1\n");
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+    HostProcess daemon;
+    startDaemon("idleDelay=1\nlockCommand=sh -c 'exec env XSECURELOCK_SAVER=" + wrapper
+                    + " xsecurelock >/dev/null 2>&1'\n",
+                daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    ASSERT_EQ(gdbus("Lock").status, 0);
+    EXPECT_TRUE(keyboardHeldByAnother());
+    ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw inside the locker";
+    EXPECT_TRUE(throughout([&] { return screen().red > 0 && screen().white == 0; }, 3s))
+        << "the locker blanked its saver, or the daemon came over it: red " << screen().red;
+    EXPECT_EQ(childNamed(daemon.pid(), "saverhost"), 0) << "a second saver runs over the locker";
+    const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
+    ASSERT_GT(locker, 0);
+    kill(locker, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
     stop(daemon);
 }
 
