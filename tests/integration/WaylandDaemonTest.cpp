@@ -109,7 +109,14 @@ protected:
         return client.run(all, 20000);
     }
 
-    Pixels screen() { return count(compositor.screenshot()); }
+    // A capture can fail while the compositor rearranges its outputs: that shows nothing yet.
+    Pixels screen()
+    {
+        Pixels pixels;
+        for (int attempt = 0; attempt < 5 && pixels.total == 0; ++attempt)
+            pixels = count(compositor.screenshot());
+        return pixels;
+    }
     // The fixture draws a red square on black, and no desktop shows. Where the compositor cannot
     // read its output back, what the daemon says and the saver child stand in for the pixels.
     bool saverShown()
@@ -126,12 +133,14 @@ protected:
         const Pixels p = screen();
         return p.total > 0 && p.white == p.total;
     }
+    // None of the desktop's white shows. (sway gives the cover a title bar for the moment
+    // between a saver's death and the cover's return to full screen: a few white letters.)
     bool noDesktop()
     {
         if constexpr (!Compositor::readsPixels)
             return daemonSays("active ");
         const Pixels p = screen();
-        return p.total > 0 && p.white == 0;
+        return p.total > 0 && p.white < p.total / 100;
     }
     // Black all over, and no saver.
     bool onlyBlack()
@@ -256,6 +265,59 @@ SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
 
 using OnMutter = DaemonOnWayland<OwnMutter>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnMutter)
+
+TEST_F(OnSway, BlankDelayStopsTheAnimationAndHoldsBlackUntilInput)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\nblankDelay=1\n", daemon);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    // sway offers no output power that Debian has a protocol file for: black, and no saver.
+    EXPECT_TRUE(eventually([&] { return onlyBlack() && children().empty(); }));
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    stop(daemon);
+}
+
+TEST_F(OnSway, AnOutputPluggedInWhileTheSaverIsUpGetsItsBlackAndItsView)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    ASSERT_EQ(compositor.swaymsg("create_output").status, 0);
+    compositor.swaymsg("output HEADLESS-2 resolution 320x240 position 320 0");
+    // Both outputs in one picture: no desktop on either, and the fixture's square on each.
+    EXPECT_TRUE(eventually([&] {
+        const Pixels p = screen();
+        return p.total == 2 * outputWidth * outputHeight && p.white == 0 && p.red == 32;
+    })) << "white "
+        << screen().white << ", red " << screen().red << " of " << screen().total;
+    EXPECT_TRUE(daemonSays("active "));
+    stop(daemon);
+}
+
+// SIGTERM while it waits, as the saver starts and while the saver is up: status 0, the desktop
+// back, no saver left. (A signal in the process's first moments is main's to hold.)
+TEST_F(OnSway, SigtermAtAnyMomentEndsCleanly)
+{
+    for (const std::string moment : {"waiting", "saver starting", "saver up"}) {
+        SCOPED_TRACE(moment);
+        HostProcess daemon;
+        startDaemon("idleDelay=600\n", daemon);
+        ASSERT_TRUE(eventually([&] { return daemonSays("inactive "); }));
+        if (moment != "waiting") {
+            ASSERT_EQ(saverhost({"activate"}).status, 0);
+        }
+        if (moment == "saver up") {
+            ASSERT_TRUE(eventually([&] { return saverShown(); }));
+        }
+        const std::vector<pid_t> saver = children();
+        stop(daemon);
+        EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+        for (pid_t child : saver)
+            EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
+    }
+}
 
 TEST_F(OnSway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
 {
