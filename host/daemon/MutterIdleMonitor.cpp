@@ -30,7 +30,10 @@ MutterIdleMonitor::MutterIdleMonitor()
     watcher_.setConnection(bus);
     watcher_.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     watcher_.addWatchedService(service);
-    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this, &MutterIdleMonitor::lost);
+    connect(&watcher_, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this] { emit lost("GNOME's idle monitor left the session bus"); });
+    bus.connect(QString(), "/org/freedesktop/DBus/Local", "org.freedesktop.DBus.Local", "Disconnected", this,
+                SLOT(busLost()));
 }
 
 MutterIdleMonitor::~MutterIdleMonitor()
@@ -81,6 +84,11 @@ void MutterIdleMonitor::watchFired(uint id)
         activeWatch_ = 0;
         emit inputReturned();
     }
+}
+
+void MutterIdleMonitor::busLost()
+{
+    emit lost("the session bus went away, and with it GNOME's idle monitor");
 }
 
 uint MutterIdleMonitor::call(const char* method, const QVariantList& arguments)

@@ -23,11 +23,12 @@ public:
     unsigned long idleMilliseconds() const override;
 
 signals:
-    // The monitor left the bus: GNOME's shell or mutter ended.
-    void lost();
+    // The monitor is gone: mutter left the bus, or the bus itself went away.
+    void lost(const std::string& why);
 
 private slots:
     void watchFired(uint id);
+    void busLost();
 
 private:
     uint call(const char* method, const QVariantList& arguments = {});

@@ -17,7 +17,7 @@ WaylandBackend::WaylandBackend(bool replace)
     connect(&connection_, &WaylandConnection::lost, this,
             [this](const std::string& why) { end("the Wayland compositor " + why); });
     if (auto* mutter = dynamic_cast<MutterIdleMonitor*>(idle_.get()))
-        connect(mutter, &MutterIdleMonitor::lost, this, [this] { end("GNOME's idle monitor left the session bus"); });
+        connect(mutter, &MutterIdleMonitor::lost, this, &WaylandBackend::end);
 }
 
 WaylandBackend::~WaylandBackend() = default;
@@ -86,7 +86,9 @@ void WaylandBackend::holdInput()
     // Nothing to take: the compositor sends the keys to the full-screen surface on top.
 }
 
-void WaylandBackend::releaseInput() {}
+void WaylandBackend::releaseInput()
+{
+}
 
 bool WaylandBackend::keyboardHeldByAnother()
 {

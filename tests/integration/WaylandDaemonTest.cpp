@@ -234,8 +234,10 @@ protected:
                 << "the saver child " << child << " is left";
     }
 
-private:
+protected:
     OwnSessionBus bus_;  // before the compositor, which may need it
+
+private:
     HostProcess* daemon_ = nullptr;
 
 protected:
@@ -265,6 +267,22 @@ SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
 
 using OnMutter = DaemonOnWayland<OwnMutter>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnMutter)
+
+// GNOME's idle monitor lives on the session bus: without the bus the daemon cannot watch, and
+// it says so and ends, with its saver.
+TEST_F(OnMutter, ASessionBusThatGoesAwayEndsTheDaemonInOneLine)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const std::vector<pid_t> saver = children();
+    bus_.stop();
+    const ProcessResult result = daemon.finish(10000);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("; the daemon ends\n"), std::string::npos) << result.err;
+    for (pid_t child : saver)
+        EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
+}
 
 TEST_F(OnSway, BlankDelayStopsTheAnimationAndHoldsBlackUntilInput)
 {
@@ -317,6 +335,21 @@ TEST_F(OnSway, SigtermAtAnyMomentEndsCleanly)
         for (pid_t child : saver)
             EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
     }
+}
+
+// Without the session bus, sway's idle protocol still brings the saver, and input still ends it.
+TEST_F(OnSway, ASessionBusThatGoesAwayLeavesTheSaverWorking)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return daemonSays("inactive ") || daemonSays("active "); }));
+    bus_.stop();
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    EXPECT_TRUE(daemon.running());
+    stop(daemon);
 }
 
 TEST_F(OnSway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
