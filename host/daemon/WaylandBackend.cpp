@@ -88,14 +88,17 @@ void WaylandBackend::holdInput()
 
 void WaylandBackend::releaseInput()
 {
+    // Before a locker starts: the cover goes back on top, so that its keyboard focus, which the
+    // locker takes, says when the locker holds the keyboard.
+    if (cover_.shown())
+        cover_.raise();
 }
 
 bool WaylandBackend::keyboardHeldByAnother()
 {
-    // A Wayland client learns only of its own surfaces' focus, never of who else has the
-    // keyboard, so a locker is never taken to hold it: the saver stays until the locker ends
-    // or the hand-over's time runs out. The locker's surfaces come above it meanwhile.
-    return false;
+    // A Wayland client learns only of its own surfaces' focus: the keyboard counts as another
+    // client's once the raised cover had it and lost it.
+    return cover_.shown() && cover_.keyboardTaken();
 }
 
 void WaylandBackend::powerOff()

@@ -33,6 +33,36 @@ void onPing(void*, xdg_wm_base* base, std::uint32_t serial)
 
 const xdg_wm_base_listener baseListener{onPing};
 
+// Of the keyboard only where its focus is; keys reach the daemon through the idle protocol.
+void onKeymap(void*, wl_keyboard*, std::uint32_t, int fd, std::uint32_t)
+{
+    close(fd);
+}
+void onEnter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*)
+{
+    static_cast<WaylandCover*>(data)->keyboardEntered(surface);
+}
+void onLeave(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface)
+{
+    static_cast<WaylandCover*>(data)->keyboardLeft(surface);
+}
+void onKey(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}
+void onModifiers(void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)
+{
+}
+
+const wl_keyboard_listener keyboardListener{onKeymap, onEnter, onLeave, onKey, onModifiers, nullptr};
+
+// A keyboard may be asked for only once the seat says it has one.
+void onCapabilities(void* data, wl_seat*, std::uint32_t capabilities)
+{
+    static_cast<WaylandCover*>(data)->keyboardOffered((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) != 0);
+}
+
+const wl_seat_listener seatListener{onCapabilities, nullptr};
+
 }  // namespace
 
 struct WaylandCover::Surface {
@@ -108,18 +138,31 @@ WaylandCover::WaylandCover(WaylandConnection& connection) : connection_(connecti
         connection.bind(connection.find(xdg_wm_base_interface.name), &xdg_wm_base_interface, 1));
     if (base_)
         xdg_wm_base_add_listener(base_, &baseListener, nullptr);
+    seat_ = static_cast<wl_seat*>(connection.bind(connection.find(wl_seat_interface.name), &wl_seat_interface, 1));
+    if (seat_)
+        wl_seat_add_listener(seat_, &seatListener, this);
     connect(&connection, &WaylandConnection::globalAdded, this,
             [this](std::uint32_t name, const std::string& interface) {
                 if (shown_ && interface == wl_output_interface.name)
                     addOutput(name);
             });
-    connect(&connection, &WaylandConnection::globalRemoved, this,
-            [this](std::uint32_t name, const std::string&) { surfaces_.erase(name); });
+    connect(&connection, &WaylandConnection::globalRemoved, this, [this](std::uint32_t name, const std::string&) {
+        const auto surface = surfaces_.find(name);
+        if (surface == surfaces_.end())
+            return;
+        if (surface->second->surface == focused_)
+            focused_ = nullptr;
+        surfaces_.erase(surface);
+    });
 }
 
 WaylandCover::~WaylandCover()
 {
     surfaces_.clear();
+    if (keyboard_)
+        wl_keyboard_destroy(keyboard_);
+    if (seat_)
+        wl_seat_destroy(seat_);
     if (base_)
         xdg_wm_base_destroy(base_);
     if (shm_)
@@ -142,10 +185,31 @@ void WaylandCover::hide()
 {
     shown_ = false;
     surfaces_.clear();
+    focused_ = nullptr;
+    focusedSinceRaise_ = false;
+}
+
+void WaylandCover::keyboardOffered(bool offered)
+{
+    if (offered && !keyboard_) {
+        keyboard_ = wl_seat_get_keyboard(seat_);
+        wl_keyboard_add_listener(keyboard_, &keyboardListener, this);
+    } else if (!offered && keyboard_) {
+        wl_keyboard_destroy(keyboard_);
+        keyboard_ = nullptr;
+        focused_ = nullptr;
+    }
+}
+
+void WaylandCover::keyboardLeft(wl_surface* surface)
+{
+    if (surface == focused_)
+        focused_ = nullptr;
 }
 
 void WaylandCover::raise()
 {
+    focusedSinceRaise_ = focused_ != nullptr;
     for (const auto& [name, surface] : surfaces_) {
         xdg_toplevel_set_fullscreen(surface->toplevel, surface->output);
         wl_surface_commit(surface->surface);

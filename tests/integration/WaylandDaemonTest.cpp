@@ -352,6 +352,34 @@ TEST_F(OnSway, ASessionBusThatGoesAwayLeavesTheSaverWorking)
     stop(daemon);
 }
 
+// swaylock takes the keyboard from the daemon's cover: the lock is held and the saver gives
+// way; a locker killed while locked brings the saver back over the output.
+TEST_F(OnSway, SwaylockTakesTheLockAndACrashBringsTheSaverBack)
+{
+    // A keyboard on the seat, as a desktop has, whose focus the cover and the locker can have.
+    ChildProcess keyboard({"/usr/bin/wtype", "-s", "120000"},
+                          {"WAYLAND_DISPLAY=" + compositor.socket(), "XDG_RUNTIME_DIR=" + runtime.str()});
+    HostProcess daemon;
+    startDaemon("idleDelay=600\nlockCommand=swaylock --color 0000ff\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const ProcessResult lock = runShell("gdbus call --session --dest org.freedesktop.ScreenSaver --object-path "
+                                        "/org/freedesktop/ScreenSaver --method org.freedesktop.ScreenSaver.Lock");
+    EXPECT_EQ(lock.status, 0) << lock.err;
+    EXPECT_TRUE(eventually([&] { return saverhost({"status"}).out.find("\nlocked since ") != std::string::npos; }, 15s))
+        << saverhost({"status"}).out;
+    const auto locker = [&] {
+        const Pixels p = screen();
+        return p.total > 0 && p.white == 0 && p.red == 0;
+    };
+    EXPECT_TRUE(eventually(locker)) << "swaylock does not show";
+    runShell("pkill -KILL -x swaylock -P " + std::to_string(daemon.pid()));
+    EXPECT_TRUE(eventually([&] { return saverShown(); })) << "the saver did not come back";
+    const ProcessResult result = stop(daemon);
+    EXPECT_NE(result.err.find("lock held: \"swaylock --color 0000ff\" holds the keyboard"), std::string::npos)
+        << result.err;
+}
+
 TEST_F(OnSway, ASecondDaemonIsRefusedWithThePidOfTheFirstUnlessItReplacesIt)
 {
     HostProcess first;
