@@ -2,8 +2,9 @@
 // waits on the same protocol and maps one black full-screen surface, each under a sway of its
 // own with one output of 320 x 240:
 //   - CPU time while waiting for idleness, over 20 seconds;
-//   - from the compositor's idle event (a key, then the 1 s idle delay) to Crawlgrid's first
-//     frame on the output, against the bare client's black surface up;
+//   - from the compositor's idle event (a key, then the 1 s idle delay) to the daemon's black
+//     cover and to Crawlgrid's first frame on the output, against the bare client's black
+//     surface up;
 //   - from an injected key (wtype) to the desktop back.
 // Times are the medians of a few rounds, read back with grim; the ratios divide the daemon's
 // by the bare client's.
@@ -169,6 +170,14 @@ void BM_DaemonIdleToFirstFrame(benchmark::State& state)
                     "Wayland daemon: idle event to Crawlgrid's first frame, ms (median)");
 }
 
+// What the user sees first: the daemon's own black, before the saver's process has started.
+void BM_DaemonIdleToCover(benchmark::State& state)
+{
+    Stage stage;
+    auto daemon = stage.startDaemon("idleDelay=1\n");
+    coverAndUncover(state, stage, *daemon, false, false, "Wayland daemon: idle event to its black cover, ms (median)");
+}
+
 void BM_BareClientIdleToSurface(benchmark::State& state)
 {
     Stage stage;
@@ -212,6 +221,7 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
 }  // namespace
 
 BENCHMARK(BM_DaemonIdleToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonIdleToCover)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClientIdleToSurface)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaemonKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClientKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -220,6 +230,9 @@ BENCHMARK_CAPTURE(BM_WaitingCpu, bare, false)->Iterations(1)->UseManualTime()->U
 
 SAVER_BENCH_RATIO("Wayland daemon vs bare client: idle event to the output covered (daemon: Crawlgrid's first frame)",
                   "BM_DaemonIdleToFirstFrame/iterations:5/manual_time",
+                  "BM_BareClientIdleToSurface/iterations:5/manual_time");
+SAVER_BENCH_RATIO("Wayland daemon vs bare client: idle event to the output black",
+                  "BM_DaemonIdleToCover/iterations:5/manual_time",
                   "BM_BareClientIdleToSurface/iterations:5/manual_time");
 SAVER_BENCH_RATIO("Wayland daemon vs bare client: key to the desktop back",
                   "BM_DaemonKeyToDesktop/iterations:5/manual_time",
