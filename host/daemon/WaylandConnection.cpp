@@ -86,8 +86,12 @@ void WaylandConnection::readAndDispatch()
     if (lost_)
         return;
     // This thread alone reads the connection, so nothing can come between preparing and reading.
-    while (wl_display_prepare_read(display_) != 0)
-        wl_display_dispatch_pending(display_);
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) {
+            checkError();
+            return;
+        }
+    }
     if (wl_display_read_events(display_) < 0 && errno != EAGAIN) {
         checkError();
         return;
