@@ -9,6 +9,9 @@
 
 namespace {
 
+// The most often the windows are restacked: about once a frame.
+constexpr std::chrono::milliseconds restackEvery(16);
+
 // An invisible pointer: a 1x1 cursor whose mask shows nothing.
 Cursor blankCursor(Display* display, Window root)
 {
@@ -24,6 +27,11 @@ Cursor blankCursor(Display* display, Window root)
 
 BlackCover::BlackCover(XConnection& connection) : connection_(connection)
 {
+    keepOnTopLater_.setSingleShot(true);
+    connect(&keepOnTopLater_, &QTimer::timeout, this, [this] {
+        if (shown_)
+            keepOnTop();
+    });
     Display* display = connection.display();
     int errorBase = 0;
     if (XRRQueryExtension(display, &randrEventBase_, &errorBase))
@@ -45,10 +53,10 @@ BlackCover::BlackCover(XConnection& connection) : connection_(connection)
         } else if (event.type == MapNotify && event.xmap.event == connection_.root()) {
             if (letThrough_ > 0 && belongsTo(event.xmap.window, letThrough_))
                 views_.push_back(event.xmap.window);
-            keepOnTop();
+            keepOnTopSoon();
         } else if ((event.type == ConfigureNotify && event.xconfigure.event == connection_.root())
                    || (event.type == CirculateNotify && event.xcirculate.event == connection_.root())) {
-            keepOnTop();
+            keepOnTopSoon();
         } else if (event.type == DestroyNotify && event.xdestroywindow.event == connection_.root()) {
             std::erase(views_, event.xdestroywindow.window);
         } else if (event.type == UnmapNotify && event.xunmap.event == connection_.root()) {
@@ -178,11 +186,19 @@ void BlackCover::hide()
 
 void BlackCover::raise()
 {
-    if (!shown_)
+    if (shown_)
+        restack();
+}
+
+void BlackCover::keepOnTopSoon()
+{
+    if (keepOnTopLater_.isActive())
         return;
-    for (Window window : windows_)
-        XRaiseWindow(connection_.display(), window);
-    XFlush(connection_.display());
+    const auto since = std::chrono::steady_clock::now() - lastRestack_;
+    if (since >= restackEvery)
+        keepOnTop();
+    else
+        keepOnTopLater_.start(std::chrono::duration_cast<std::chrono::milliseconds>(restackEvery - since));
 }
 
 void BlackCover::keepOnTop()
@@ -196,8 +212,14 @@ void BlackCover::keepOnTop()
     const std::vector<unsigned long> stack(children, children + count);  // bottom to top
     if (children)
         XFree(children);
-    if (!othersAbove(stack))
-        return;
+    if (othersAbove(stack))
+        restack();
+}
+
+void BlackCover::restack()
+{
+    lastRestack_ = std::chrono::steady_clock::now();
+    Display* display = connection_.display();
     // Top first: each view lies over its own monitor's black, and the black over the rest.
     std::vector<Window> order(views_.begin(), views_.end());
     order.insert(order.end(), windows_.begin(), windows_.end());

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <vector>
 
 class XConnection;
@@ -24,7 +26,7 @@ public:
     void show();
     void hide();
     bool shown() const { return shown_; }
-    // Puts the windows back on top (a saver child's windows went away).
+    // Puts the windows back on top, below the saver child's views.
     void raise();
     // Windows that process `pid` maps go above the black: the saver child's views.
     void letThrough(pid_t pid);
@@ -41,6 +43,10 @@ private:
     // The saver's views, then the black windows, on top of every other window; nothing
     // happens when they are there already, so the restacking's own events end here.
     void keepOnTop();
+    // keepOnTop at most once a frame: against a program that raises itself whenever it is
+    // covered, the daemon wins each round without burning a core.
+    void keepOnTopSoon();
+    void restack();
     bool othersAbove(const std::vector<unsigned long>& stack) const;
     bool belongsTo(unsigned long window, pid_t pid) const;
 
@@ -52,4 +58,6 @@ private:
     std::vector<unsigned long> views_;  // the saver child's top-level windows
     bool shown_ = false;
     pid_t letThrough_ = 0;
+    QTimer keepOnTopLater_;
+    std::chrono::steady_clock::time_point lastRestack_;
 };

@@ -135,6 +135,8 @@ void Daemon::activateFor(const char* why)
 
 void Daemon::deactivate()
 {
+    if (state_ == State::Locking || state_ == State::Locked)
+        logMessage("the saver stays, though asked to end: the screen is locked, or being locked");
     end("asked to end");
 }
 
@@ -142,10 +144,9 @@ void Daemon::end(const char* why)
 {
     if (state_ == State::Inactive)
         return;
-    if (state_ == State::Locking || state_ == State::Locked) {
-        logMessage("the saver stays (%s): the screen is locked, or being locked", why);
+    // Only the locker ends a lock.
+    if (state_ == State::Locking || state_ == State::Locked)
         return;
-    }
     state_ = State::Inactive;
     since_ = std::time(nullptr);
     blankTimer_.stop();

@@ -6,6 +6,37 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Why the kernel would refuse to run the file, or empty: a program is an executable file
+// that starts as a binary or a script does.
+std::string whyNotRunnable(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0)
+        return "is not found";
+    if (!S_ISREG(status.st_mode) || access(path.c_str(), X_OK) != 0)
+        return "is not an executable file";
+    char start[4] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(start, sizeof start);
+    if (std::memcmp(start,
+                    "\x7f"
+                    "ELF",
+                    4)
+            != 0
+        && std::memcmp(start, "#!", 2) != 0)
+        return "is neither a program nor a script";
+    return {};
+}
+
+}  // namespace
+
 LockCommand::~LockCommand()
 {
     if (process_) {
@@ -27,13 +58,13 @@ bool LockCommand::start(const std::string& commandLine, std::string& problem)
             = "lockCommand " + inQuotes(commandLine) + " cannot be run: " + (words ? "it names no program" : problem);
         return false;
     }
-    // Looked up here rather than left to the process: a program that is not there fails at
-    // once, with no process and no pipe made for it.
+    // Looked up and checked here rather than left to the process: Qt keeps a descriptor of
+    // every start that fails in exec, so a program that cannot run must not get that far.
     const QString program = QString::fromStdString(words->front());
     const QString found = program.contains('/') ? program : QStandardPaths::findExecutable(program);
-    if (found.isEmpty()) {
-        problem = "lock command " + inQuotes(commandLine) + " could not start: " + inQuotes(words->front())
-            + " is not found";
+    const std::string why = found.isEmpty() ? "is not found" : whyNotRunnable(found.toStdString());
+    if (!why.empty()) {
+        problem = "lock command " + inQuotes(commandLine) + " could not start: " + inQuotes(words->front()) + " " + why;
         return false;
     }
     QStringList arguments;

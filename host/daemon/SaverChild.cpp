@@ -3,6 +3,9 @@
 #include <saverkit/host/HostServices.h>
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -21,7 +24,13 @@ SaverChild::SaverChild() = default;
 
 SaverChild::~SaverChild()
 {
+    // The daemon's end waits for its children, so none outlives it.
     stop();
+    for (const std::unique_ptr<QProcess>& process : ending_)
+        if (!process->waitForFinished(stopGraceMs)) {
+            process->kill();
+            process->waitForFinished(stopGraceMs);
+        }
 }
 
 void SaverChild::start(const std::string& module, const QProcessEnvironment& environment)
@@ -69,13 +78,19 @@ void SaverChild::stop()
         return;
     std::unique_ptr<QProcess> process = std::move(process_);
     process->disconnect(this);
-    if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(stopGraceMs)) {
-            process->kill();
-            process->waitForFinished(stopGraceMs);
+    if (process->state() == QProcess::NotRunning)
+        return;
+    QProcess* ending = process.get();
+    connect(ending, &QProcess::finished, this, [this, ending] {
+        const auto it = std::find_if(ending_.begin(), ending_.end(), [&](const auto& p) { return p.get() == ending; });
+        if (it != ending_.end()) {
+            it->release()->deleteLater();
+            ending_.erase(it);
         }
-    }
+    });
+    QTimer::singleShot(stopGraceMs, ending, &QProcess::kill);
+    ending->terminate();
+    ending_.push_back(std::move(process));
 }
 
 bool SaverChild::running() const

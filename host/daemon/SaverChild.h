@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The savers in a process of their own, `saverhost run MODULE` from this same program, so that
 // a module that crashes takes only that process down. The child ends with the daemon, however
@@ -16,7 +17,8 @@ public:
     ~SaverChild() override;
 
     void start(const std::string& module, const QProcessEnvironment& environment);
-    // Ends the child (SIGTERM, then SIGKILL if it lingers) and waits for it; no ended() follows.
+    // Ends the child (SIGTERM, then SIGKILL if it lingers) without waiting for it, so that the
+    // daemon goes on answering meanwhile; no ended() follows.
     void stop();
     bool running() const;
     pid_t pid() const;
@@ -29,5 +31,6 @@ signals:
 
 private:
     std::unique_ptr<QProcess> process_;
+    std::vector<std::unique_ptr<QProcess>> ending_;  // stopped, not yet gone
     std::string module_;
 };

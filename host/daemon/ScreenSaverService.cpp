@@ -15,6 +15,8 @@ namespace {
 
 // How often a bus that went away is looked for again.
 constexpr int reconnectMs = 2000;
+// Lock() calls that wait for the lock being taken, at most.
+constexpr std::size_t maxWaitingLocks = 64;
 
 }  // namespace
 
@@ -138,6 +140,11 @@ void ScreenSaverService::lock()
 {
     if (daemon_.locked())
         return;
+    // A flood of calls while one lock is being taken must not grow the daemon.
+    if (lockCalls_.size() >= maxWaitingLocks) {
+        sendErrorReply(QDBusError::LimitsExceeded, "a lock is being taken; too many calls wait for it already");
+        return;
+    }
     setDelayedReply(true);
     lockCalls_.push_back(message());
     daemon_.lock();

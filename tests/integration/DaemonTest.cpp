@@ -16,11 +16,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace {
@@ -72,6 +74,79 @@ print(granted, refused, flush=True)
 time.sleep(120)
 )";
 
+// A number from a line of /proc/PID/status ("VmRSS:", in kB).
+long statusValue(pid_t pid, const std::string& key)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(file, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+long openDescriptors(pid_t pid)
+{
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        ++count;
+    return count;
+}
+
+// Clock ticks of processor time the process has used.
+long cpuTicks(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 0; i < 11; ++i)
+        fields >> field;  // state .. cmajflt
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+}
+
+// A bus client that makes its calls as fast as it can: pairs of SetActive(true) and
+// SetActive(false) sent without waiting for the answers ("storm"), or cycles of Lock(), Inhibit
+// and UnInhibit ("cycle"). Then it prints the slowest GetActive of twenty, in milliseconds.
+const char* const pipeliningClient = R"(
+import sys, time
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+def send(method, body):
+    call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver',
+                                           'org.freedesktop.ScreenSaver', method)
+    if body is not None:
+        call.set_body(body)
+    return bus.send_message_with_reply(call, Gio.DBusSendMessageFlags.NONE, 60000, None, None, None)
+what, count = sys.argv[1], int(sys.argv[2])
+for i in range(count):
+    if what == 'storm':
+        send('SetActive', GLib.Variant('(b)', (True,)))
+        send('SetActive', GLib.Variant('(b)', (False,)))
+    else:
+        try:
+            bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'Lock',
+                          None, None, Gio.DBusCallFlags.NONE, 60000, None)
+        except GLib.Error:
+            pass
+        cookie = bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver',
+                               'Inhibit', GLib.Variant('(ss)', ('player', 'a film')), GLib.VariantType('(u)'),
+                               Gio.DBusCallFlags.NONE, 60000, None).unpack()[0]
+        bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'UnInhibit',
+                      GLib.Variant('(u)', (cookie,)), None, Gio.DBusCallFlags.NONE, 60000, None)
+bus.flush_sync(None)
+worst = 0
+for i in range(20):
+    start = time.monotonic()
+    bus.call_sync('org.freedesktop.ScreenSaver', '/ScreenSaver', 'org.freedesktop.ScreenSaver', 'GetActive', None,
+                  GLib.VariantType('(b)'), Gio.DBusCallFlags.NONE, 60000, None)
+    worst = max(worst, time.monotonic() - start)
+    time.sleep(0.02)
+print(int(worst * 1000), flush=True)
+)";
+
 class DaemonOnDisplay : public testing::Test {
 protected:
     explicit DaemonOnDisplay(int screenWidth = 320, int screenHeight = 240)
@@ -108,7 +183,7 @@ protected:
     void startDaemon(const std::string& settings, HostProcess& host, std::vector<std::string> extra = {})
     {
         writeSettings("module=fixture\n" + settings);
-        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
         std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
         args.insert(args.end(), extra.begin(), extra.end());
         host.start(args);
@@ -126,7 +201,7 @@ protected:
     ProcessResult saverhost(const std::vector<std::string>& args)
     {
         HostProcess client;
-        client.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
+        client.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
         std::vector<std::string> all{"--config-dir", config.str()};
         all.insert(all.end(), args.begin(), args.end());
         return client.run(all, 20000);
@@ -452,7 +527,7 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
         return lock.status != 0 && says(lock.err, "is not found");
     };
     EXPECT_TRUE(eventually(refused, 5s)) << gdbus("Lock").err;
-    EXPECT_TRUE(saverShown());
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 3s)) << "the saver did not stay";
     const std::string now = status();
     EXPECT_TRUE(says(now, "lock failed at ") && says(now, ": lock command \"no-such-locker --now\" could not start"))
         << now;
@@ -467,6 +542,60 @@ TEST_F(DaemonOnDisplay, AFailingLockCommandIsLoggedAndTheSaverStaysUp)
                      "lock failed: lock command \"sh -c 'exit 3'\" exited with status 3 before it held the "
                      "keyboard; the saver covers the screen"))
         << result.err;
+}
+
+// A bus client that sends Lock() as many times as its argument says, all at once, and prints
+// how the answers went: "ok=N" and "ERROR.NAME=N", sorted.
+const char* const lockFlood = R"(
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+loop = GLib.MainLoop()
+answers, left = {}, [int(sys.argv[1])]
+def answered(connection, result, data):
+    reply = connection.send_message_with_reply_finish(result)
+    name = reply.get_error_name() if reply.get_message_type() == Gio.DBusMessageType.ERROR else 'ok'
+    answers[name] = answers.get(name, 0) + 1
+    left[0] -= 1
+    if left[0] == 0:
+        loop.quit()
+for i in range(left[0]):
+    call = Gio.DBusMessage.new_method_call('org.freedesktop.ScreenSaver', '/ScreenSaver',
+                                           'org.freedesktop.ScreenSaver', 'Lock')
+    bus.send_message_with_reply(call, Gio.DBusSendMessageFlags.NONE, 60000, None, answered, None)
+loop.run()
+print(' '.join('%s=%d' % answer for answer in sorted(answers.items())), flush=True)
+)";
+
+// A locker that runs but never takes the keyboard (a hang, a mistake) has not locked; a flood
+// of Lock() calls meanwhile starts no second one.
+TEST_F(DaemonOnDisplay, ALockerThatNeverTakesTheKeyboardIsAFailedLockAndIsEnded)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\nlockCommand=sh -c 'exec sleep 30 >/dev/null 2>&1'\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    ChildProcess client({"/usr/bin/python3", "-c", lockFlood, "100"}, currentEnvironment());
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    EXPECT_TRUE(eventually([&] { return says(status(), "\nlocking: waiting for "); })) << status();
+    const pid_t locker = childNamed(daemon.pid(), "sleep");
+    EXPECT_GT(locker, 0);
+    EXPECT_TRUE(throughout(
+        [&] {
+            const std::vector<pid_t> children = childrenOf(daemon.pid());
+            return std::count_if(children.begin(), children.end(), [&](pid_t c) { return c != locker; }) <= 1;
+        },
+        1s))
+        << "a second locker started";
+    const ProcessResult answers = client.finish(30000);
+    EXPECT_EQ(answers.out, "org.freedesktop.DBus.Error.Failed=64 org.freedesktop.DBus.Error.LimitsExceeded=36\n")
+        << answers.err;
+    EXPECT_TRUE(says(status(), "did not take the keyboard within 10 s")) << status();
+    EXPECT_TRUE(saverShown());
+    EXPECT_TRUE(eventually([&] { return kill(locker, 0) != 0 || childNamed(daemon.pid(), "sleep") == 0; }))
+        << "the locker that did not lock still runs";
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    stop(daemon);
 }
 
 // xsecurelock, as the README sets it up: it gives up when another client holds the keyboard,
@@ -522,8 +651,6 @@ TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
     startWindowManager();
     // A terminal or a chat window in focus, as xev would show its keys.
     XSelectInput(display, desktop_, KeyPressMask);
-    XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
-    XSync(display, False);
     const auto keyPressed = [&] {
         XSync(display, False);
         XEvent event;
@@ -532,8 +659,13 @@ TEST_F(DaemonOnDisplay, TheKeyThatEndsTheSaverReachesNoApplication)
             seen = true;
         return seen;
     };
-    xdotool("key a");
-    ASSERT_TRUE(eventually(keyPressed, 3s)) << "the focused window does not get keys to begin with";
+    // The window manager, starting, may take the focus once more.
+    ASSERT_TRUE(eventually([&] {
+        XSetInputFocus(display, desktop_, RevertToParent, CurrentTime);
+        XSync(display, False);
+        xdotool("key a");
+        return keyPressed();
+    })) << "the focused window does not get keys to begin with";
 
     HostProcess daemon;
     startDaemon("idleDelay=600\n", daemon);
@@ -569,6 +701,40 @@ TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
     EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
     xdotool("windowraise " + std::to_string(desktop_));
     EXPECT_TRUE(staysOnTop()) << "white " << screen().white << ", red " << screen().red;
+    stop(daemon);
+}
+
+// A popup that raises itself whenever something covers it, as some "always on top" programs
+// do: the two take turns, and the daemon's turns stay cheap.
+TEST_F(DaemonOnDisplay, AWindowThatRaisesItselfWhenCoveredCostsTheDaemonLittle)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    const Window popup = mapWindow(200, 150, true, WhitePixel(display, DefaultScreen(display)));
+    XSelectInput(display, popup, VisibilityChangeMask);
+    XRaiseWindow(display, popup);
+    XSync(display, False);
+    const long before = cpuTicks(daemon.pid());
+    int raises = 0;
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, 50);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == VisibilityNotify && event.xvisibility.state != VisibilityUnobscured) {
+                XRaiseWindow(display, popup);
+                ++raises;
+            }
+        }
+        XFlush(display);
+    }
+    EXPECT_GT(raises, 5) << "the daemon did not put the saver back over the popup";
+    EXPECT_LT(cpuTicks(daemon.pid()) - before, sysconf(_SC_CLK_TCK) / 4)
+        << "the daemon spent over a quarter of a second of processor time on " << raises << " rounds";
     stop(daemon);
 }
 
@@ -632,13 +798,17 @@ TEST_F(DaemonOnDisplay, InsideTheDaemonsLockerTheSaverGoesOnPastTheIdleDelay)
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
     HostProcess daemon;
     startDaemon("idleDelay=1\nlockCommand=sh -c 'exec env XSECURELOCK_SAVER=" + wrapper
-                    + " xsecurelock >/dev/null 2>&1'\n",
+                    + " XSECURELOCK_AUTH_TIMEOUT=1 xsecurelock >/dev/null 2>&1'\n",
                 daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
     ASSERT_EQ(gdbus("Lock").status, 0);
     EXPECT_TRUE(keyboardHeldByAnother());
     ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw inside the locker";
-    EXPECT_TRUE(throughout([&] { return screen().red > 0 && screen().white == 0; }, 3s))
+    // The user comes back and goes again without unlocking: the locker's prompt shows for a
+    // second, and the server would count idleness anew from the movement.
+    xdotool("mousemove 60 60");
+    ASSERT_TRUE(eventually([&] { return screen().red > 0; })) << "the saver does not draw after the prompt";
+    EXPECT_TRUE(throughout([&] { return screen().red > 0; }, 3s))
         << "the locker blanked its saver, or the daemon came over it: red " << screen().red;
     EXPECT_EQ(childNamed(daemon.pid(), "saverhost"), 0) << "a second saver runs over the locker";
     const pid_t locker = childNamed(daemon.pid(), "xsecurelock");
@@ -646,6 +816,152 @@ TEST_F(DaemonOnDisplay, InsideTheDaemonsLockerTheSaverGoesOnPastTheIdleDelay)
     kill(locker, SIGKILL);
     EXPECT_TRUE(eventually([&] { return saverShown(); }));
     stop(daemon);
+}
+
+TEST_F(DaemonOnDisplay, AStormOfActivationsNeitherHangsTheDaemonNorMultipliesItsChildren)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    // Four users of `activate` and `deactivate` at once, a few rounds each.
+    std::vector<std::future<void>> users;
+    for (int user = 0; user < 4; ++user)
+        users.push_back(std::async(std::launch::async, [this] {
+            for (int round = 0; round < 3; ++round) {
+                saverhost({"activate"});
+                saverhost({"deactivate"});
+            }
+        }));
+    for (std::future<void>& user : users)
+        user.get();
+    // And calls sent one after another without waiting, as a script would.
+    ChildProcess client({"/usr/bin/python3", "-c", pipeliningClient, "storm", "30"}, currentEnvironment());
+    const ProcessResult answered = client.finish(60000);
+    ASSERT_EQ(answered.status, 0) << answered.err;
+    EXPECT_LT(std::stoi(answered.out), 1000) << "the slowest GetActive after the storm, in ms";
+    EXPECT_EQ(gdbus("GetActive").out, "(false,)\n");
+    EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); })) << "a saver child is left";
+    const long before = cpuTicks(daemon.pid());
+    EXPECT_TRUE(throughout([&] { return childrenOf(daemon.pid()).empty(); }, 2s)) << "saver children come and go";
+    EXPECT_LT(cpuTicks(daemon.pid()) - before, sysconf(_SC_CLK_TCK) / 2) << "the daemon spins";
+    // It still starts and ends as usual.
+    EXPECT_EQ(saverhost({"activate"}).status, 0);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    EXPECT_EQ(childrenOf(daemon.pid()).size(), 1u);
+    xdotool("mousemove 100 100 mousemove 150 120");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    const ProcessResult result = stop(daemon);
+    std::size_t activations = 0;
+    for (std::size_t at = 0; (at = result.err.find("saver started (", at)) != std::string::npos; ++at)
+        ++activations;
+    // One child per activation at most, and an activation per asking at most.
+    EXPECT_LE(activations, 4u * 3 + 30 + 1) << result.err.substr(0, 3000);
+}
+
+TEST_F(DaemonOnDisplay, LocksThatFailAndInhibitsOverAndOverLeaveNoDescriptorOrMemoryBehind)
+{
+    // A lock command that is not found, one that is found but cannot be run, one that fails.
+    const std::string text = config.file("not-a-program");
+    writeFile(text, "vm\n");
+    ASSERT_EQ(chmod(text.c_str(), 0755), 0);
+    for (const std::string& command : {std::string("no-such-locker --now"), text, std::string("sh -c 'exit 1'")}) {
+        // Two lines for each failed lock: to a file, not a pipe that no one reads meanwhile.
+        writeSettings("module=fixture\nidleDelay=600\nlockCommand=" + command + "\n");
+        std::vector<std::string> environment = currentEnvironment();
+        environment.push_back("SAVERHOST_SAVERS=" FIXTURE_SAVERS_DIR);
+        ChildProcess daemon(
+            {"/bin/sh", "-c", "exec \"$0\" --config-dir \"$1\" daemon 2>\"$1/log\"", SAVERHOST_BINARY, config.str()},
+            environment);
+        ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+        ChildProcess warmUp({"/usr/bin/python3", "-c", pipeliningClient, "cycle", "10"}, currentEnvironment());
+        ASSERT_EQ(warmUp.finish(60000).status, 0);
+        const long descriptors = openDescriptors(daemon.pid());
+        [[maybe_unused]] const long rss = statusValue(daemon.pid(), "VmRSS:");
+        ChildProcess client({"/usr/bin/python3", "-c", pipeliningClient, "cycle", "1000"}, currentEnvironment());
+        ASSERT_EQ(client.finish(120000).status, 0);
+        EXPECT_LE(openDescriptors(daemon.pid()), descriptors + 2) << command;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer keeps freed memory aside for a while: its RSS tells nothing.
+        EXPECT_LT(statusValue(daemon.pid(), "VmRSS:"), rss + 4096) << command << ": kB after 10 calls " << rss;
+#endif
+        EXPECT_TRUE(saverShown()) << "the saver did not stay for a failed lock";
+        daemon.signal(SIGTERM);
+        EXPECT_EQ(daemon.finish(5000).status, 0);
+    }
+}
+
+// The session bus of a desktop that restarts it: gone, then back at the same address.
+TEST_F(DaemonOnDisplay, WhenTheBusGoesInhibitsAreDroppedAndTheDaemonComesBackOnTheNewBus)
+{
+    const std::string address = "unix:path=" + config.file("bus");
+    const auto startBus = [&] {
+        return std::make_unique<ChildProcess>(std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                                                                       "--nopidfile", "--address=" + address},
+                                              currentEnvironment());
+    };
+    std::unique_ptr<ChildProcess> bus = startBus();
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(config.file("bus")); }));
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    {
+        ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient, "1"}, currentEnvironment());
+        ASSERT_TRUE(eventually([&] { return says(status(), "inhibited by movie-player"); }));
+        xdotool("mousemove 20 20");
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, 2s));
+        bus->signal(SIGKILL);
+        bus->finish(3000);
+        EXPECT_TRUE(eventually([&] { return saverShown(); }, 5s)) << "the inhibit outlived the bus";
+    }
+    std::filesystem::remove(config.file("bus"));
+    bus = startBus();
+    EXPECT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }, 15s)) << "not back on the new bus";
+    const ProcessResult result = stop(daemon);
+    EXPECT_TRUE(says(result.err, "the session bus went away; 1 inhibit dropped")) << result.err;
+    EXPECT_TRUE(says(result.err, "the session bus is back")) << result.err;
+}
+
+// The delays, from both sides: not before, and by a bound well after.
+TEST_F(DaemonOnDisplay, EachDelayHoldsNeitherEarlyNorLate)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=3\nlockDelay=2\nblankDelay=5\nlockCommand=sh -c 'exit 1'\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    int timeout = -1, interval = 0, blanking = 0, exposures = 0;
+    XGetScreenSaver(display, &timeout, &interval, &blanking, &exposures);
+    EXPECT_EQ(timeout, 3) << "the server's timeout is not the idle delay";
+    xdotool("mousemove 25 25");
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, 2s)) << "the saver came before the idle delay";
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 4s)) << "no saver by 6 s of idleness";
+    const auto shown = std::chrono::steady_clock::now();
+    // The lock and the blank delays count from the saver's start.
+    EXPECT_TRUE(throughout([&] { return !says(status(), "lock failed"); }, 1200ms)) << "locked before the lock delay";
+    EXPECT_TRUE(eventually([&] { return says(status(), "lock failed at"); }, 4s)) << "no lock by 6 s of saver";
+    EXPECT_TRUE(throughout(
+        [&] { return childNamed(daemon.pid(), "saverhost") != 0; },
+        std::chrono::duration_cast<std::chrono::milliseconds>(shown + 4s - std::chrono::steady_clock::now())))
+        << "blanked before the blank delay";
+    EXPECT_TRUE(eventually([&] { return childNamed(daemon.pid(), "saverhost") == 0 && allBlack(); }, 6s))
+        << "not blanked by 7 s of saver";
+    stop(daemon);
+}
+
+// Under systemd the journal stamps each line with the time and the program itself.
+TEST_F(DaemonOnDisplay, UnderTheJournalLinesCarryNoStampOfTheirOwn)
+{
+    writeSettings("module=fixture\nidleDelay=600\n");
+    HostProcess daemon;
+    daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
+    const std::string log = config.file("journal");
+    const ProcessResult result = daemon.runScript(
+        "exec 2>" + shellQuoted(log) + "; JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/2) timeout -s TERM 2 \"$1\" "
+        + "--config-dir " + shellQuoted(config.str()) + " daemon");
+    EXPECT_EQ(result.status, 124) << "timeout(1) did not end it: " << result.err;
+    std::ifstream file(log);
+    std::string first;
+    std::getline(file, first);
+    EXPECT_EQ(first.rfind("watching display ", 0), 0u) << first;
 }
 
 TEST_F(DaemonOnDisplay, BlankDelayStopsTheAnimationAndHoldsBlack)

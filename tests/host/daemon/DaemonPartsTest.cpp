@@ -1,14 +1,17 @@
-// The daemon's parts that need no X server: its command-line splitting, its settings and its
-// inhibit bookkeeping.
+// The daemon's parts that need no X server: its command-line splitting, its lock command, its
+// settings and its inhibit bookkeeping.
 #include "TempDir.h"
 #include "daemon/CommandWords.h"
 #include "daemon/HostSettings.h"
 #include "daemon/InhibitList.h"
+#include "daemon/LockCommand.h"
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>
 #include <saverkit/testing/TestHooks.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace saverkit;
 
@@ -43,6 +46,40 @@ TEST(CommandWords, SplitAsAShellWouldWithoutExpanding)
         EXPECT_FALSE(splitCommandWords(broken, problem)) << broken;
         EXPECT_FALSE(problem.empty());
     }
+}
+
+// A lock command that cannot run is refused with its cause before any process is made for it.
+TEST(LockCommandStart, WhatCannotRunIsRefusedWithItsCauseAndAProgramStarts)
+{
+    TempDir folder;
+    writeFile(folder.file("notes"), "vm\n");
+    ASSERT_EQ(chmod(folder.file("notes").c_str(), 0755), 0);
+    writeFile(folder.file("plain"), "#!/bin/sh\n");
+    const struct {
+        std::string line;
+        std::string problem;
+    } cases[] = {
+        {"   ", "cannot be run: it names no program"},
+        {"xsecurelock 'oops", "lockCommand \"xsecurelock 'oops\" cannot be run: "},
+        {"no-such-locker --now",
+         "lock command \"no-such-locker --now\" could not start: \"no-such-locker\" is not found"},
+        {folder.str(), "could not start: \"" + folder.str() + "\" is not an executable file"},
+        {folder.file("plain"), "\" is not an executable file"},
+        {folder.file("notes"), "\" is neither a program nor a script"},
+    };
+    for (const auto& c : cases) {
+        LockCommand command;
+        std::string problem;
+        EXPECT_FALSE(command.start(c.line, problem)) << c.line;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.line << ": " << problem;
+        EXPECT_FALSE(command.running());
+    }
+    LockCommand command;
+    std::string problem;
+    EXPECT_TRUE(command.start("sleep 30", problem)) << problem;
+    EXPECT_TRUE(command.running());
+    command.stop();
+    EXPECT_FALSE(command.running());
 }
 
 class HostSettingsFile : public testing::Test {
