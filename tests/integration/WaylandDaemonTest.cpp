@@ -117,19 +117,14 @@ protected:
             pixels = count(compositor.screenshot());
         return pixels;
     }
-    // The fixture draws a red square on black, and no desktop shows. Where the compositor cannot
-    // read its output back, what the daemon says and the saver child stand in for the pixels.
+    // The fixture draws a red square on black, and no desktop shows.
     bool saverShown()
     {
-        if constexpr (!Compositor::readsPixels)
-            return daemonSays("active ") && children().size() == 1;
         const Pixels p = screen();
         return p.total > 0 && p.white == 0 && p.red == 16;
     }
     bool desktopShown()
     {
-        if constexpr (!Compositor::readsPixels)
-            return !daemon_ || (daemonSays("inactive ") && children().empty());
         const Pixels p = screen();
         return p.total > 0 && p.white == p.total;
     }
@@ -137,16 +132,12 @@ protected:
     // between a saver's death and the cover's return to full screen: a few white letters.)
     bool noDesktop()
     {
-        if constexpr (!Compositor::readsPixels)
-            return daemonSays("active ");
         const Pixels p = screen();
         return p.total > 0 && p.white < p.total / 100;
     }
-    // Black all over, and no saver.
+    // Black all over: no saver draws.
     bool onlyBlack()
     {
-        if constexpr (!Compositor::readsPixels)
-            return daemonSays("active ") && children().empty();
         const Pixels p = screen();
         return p.total > 0 && p.black == p.total;
     }

@@ -25,7 +25,6 @@ public:
     // The socket's absolute path, for WAYLAND_DISPLAY; empty when KWin did not start.
     const std::string& socket() const { return socket_; }
     // The idle protocol that the daemon finds first here.
-    static constexpr bool readsPixels = true;
     static constexpr const char* idleSource = "ext_idle_notifier_v1";
     std::string log();
     // The output as KWin shows it now; null when that failed.

@@ -9,10 +9,11 @@
 #include <string>
 
 // A headless mutter of the test's own (--headless --wayland --no-x11, one virtual monitor of
-// `width` x `height`) on the session bus at `busAddress`, where it offers its IdleMonitor and
-// RemoteDesktop interfaces, in a private runtime folder. Input through a RemoteDesktop session.
-// Mutter alone has no way to read its output back without a PipeWire stream, so it reads none.
-// Stopped when this goes.
+// `width` x `height`) on the session bus at `busAddress`, where it offers its IdleMonitor,
+// RemoteDesktop and ScreenCast interfaces, in a private runtime folder, with a white full-screen
+// window as its desktop. Input through a RemoteDesktop session; pixels through a ScreenCast
+// stream of the monitor, read from a PipeWire (with WirePlumber) of its own. Stopped when this
+// goes.
 class OwnMutter {
 public:
     OwnMutter(int width, int height, const std::string& busAddress);
@@ -20,18 +21,24 @@ public:
     OwnMutter(const OwnMutter&) = delete;
     OwnMutter& operator=(const OwnMutter&) = delete;
 
+    // The socket's absolute path, for WAYLAND_DISPLAY; empty when mutter or its stream did not
+    // start.
     const std::string& socket() const { return socket_; }
     static constexpr const char* idleSource = "GNOME's org.gnome.Mutter.IdleMonitor";
-    static constexpr bool readsPixels = false;
     std::string log();
-    QImage screenshot() const { return {}; }
+    // The monitor as mutter shows it now; null when that failed.
+    QImage screenshot() const;
     void pressKey() const;
     void stop();
 
 private:
+    std::vector<std::string> environment() const;
+
     std::string busAddress_;
     TempDir home_;
+    std::string runtime_;
     std::string socket_;
-    std::unique_ptr<ChildProcess> mutter_;
+    std::string node_;  // the ScreenCast stream's PipeWire node
+    std::unique_ptr<ChildProcess> pipewire_, wireplumber_, mutter_, cast_, desktop_;
     ProcessResult result_;
 };

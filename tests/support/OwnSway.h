@@ -23,7 +23,6 @@ public:
     // The socket's absolute path, for WAYLAND_DISPLAY; empty when sway did not start.
     const std::string& socket() const { return socket_; }
     // The idle protocol that the daemon finds first here.
-    static constexpr bool readsPixels = true;
     static constexpr const char* idleSource = "org_kde_kwin_idle";
     // Why sway did not start, or what it said.
     std::string log();
