@@ -1,5 +1,7 @@
 #include "OwnKWin.h"
 
+#include "EndsWithTheTest.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -32,7 +34,7 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
     writeFile(home_.file("data/applications/" + python.filename().string() + ".desktop"),
               "[Desktop Entry]\nType=Application\nName=saverhost test screenshot\nExec=" + python.string()
                   + "\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n");
-    locker_ = std::make_unique<ChildProcess>(std::vector<std::string>{SAVER_PYTHON3, "-c", lockerName},
+    locker_ = std::make_unique<ChildProcess>(endingWithTheTest({SAVER_PYTHON3, "-c", lockerName}),
                                              std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress});
     if (!waitForName())
         return;
@@ -46,11 +48,10 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
                                                "XDG_CONFIG_HOME=" + home_.file("config"),
                                                "DBUS_SESSION_BUS_ADDRESS=" + busAddress,
                                                "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"};
-    kwin_ = std::make_unique<ChildProcess>(std::vector<std::string>{kwin, "--virtual", "--socket", socketName,
-                                                                    "--width", std::to_string(width), "--height",
-                                                                    std::to_string(height), "--no-lockscreen",
-                                                                    "--no-global-shortcuts", "--no-kactivities"},
-                                           environment);
+    kwin_ = std::make_unique<ChildProcess>(
+        endingWithTheTest({kwin, "--virtual", "--socket", socketName, "--width", std::to_string(width), "--height",
+                           std::to_string(height), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"}),
+        environment);
     const std::string path = runtime + "/" + socketName;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && kwin_->running() && !std::filesystem::exists(path))
@@ -58,7 +59,7 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
     if (!kwin_->running() || !std::filesystem::exists(path))
         return;
     socket_ = path;
-    desktop_ = std::make_unique<ChildProcess>(std::vector<std::string>{WHITE_DESKTOP_PROGRAM},
+    desktop_ = std::make_unique<ChildProcess>(endingWithTheTest({WHITE_DESKTOP_PROGRAM}),
                                               std::vector<std::string>{"WAYLAND_DISPLAY=" + socket_,
                                                                        "QT_QPA_PLATFORM=wayland",
                                                                        "XDG_RUNTIME_DIR=" + runtime});

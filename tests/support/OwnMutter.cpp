@@ -1,5 +1,7 @@
 #include "OwnMutter.h"
 
+#include "EndsWithTheTest.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -38,13 +40,13 @@ OwnMutter::OwnMutter(int width, int height, const std::string& busAddress)
 {
     std::filesystem::create_directories(runtime_);
     std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-    pipewire_ = std::make_unique<ChildProcess>(std::vector<std::string>{PIPEWIRE_PROGRAM}, environment());
+    pipewire_ = std::make_unique<ChildProcess>(endingWithTheTest({PIPEWIRE_PROGRAM}), environment());
     if (!within(std::chrono::seconds(20), [&] { return std::filesystem::exists(runtime_ + "/pipewire-0"); }))
         return;
-    wireplumber_ = std::make_unique<ChildProcess>(std::vector<std::string>{WIREPLUMBER_PROGRAM}, environment());
+    wireplumber_ = std::make_unique<ChildProcess>(endingWithTheTest({WIREPLUMBER_PROGRAM}), environment());
     mutter_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{MUTTER_PROGRAM, "--headless", "--wayland", "--no-x11", "--wayland-display", socketName,
-                                 "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height)},
+        endingWithTheTest({MUTTER_PROGRAM, "--headless", "--wayland", "--no-x11", "--wayland-display", socketName,
+                           "--virtual-monitor", std::to_string(width) + "x" + std::to_string(height)}),
         environment());
     const std::string path = runtime_ + "/" + socketName;
     // The idle monitor is on the bus once mutter is ready for clients.
@@ -60,7 +62,7 @@ OwnMutter::OwnMutter(int width, int height, const std::string& busAddress)
     if (!ready || !mutter_->running())
         return;
     const std::string nodeFile = home_.file("node");
-    cast_ = std::make_unique<ChildProcess>(std::vector<std::string>{SAVER_PYTHON3, MUTTER_SCREENCAST_SCRIPT, nodeFile},
+    cast_ = std::make_unique<ChildProcess>(endingWithTheTest({SAVER_PYTHON3, MUTTER_SCREENCAST_SCRIPT, nodeFile}),
                                            environment());
     if (!within(std::chrono::seconds(20), [&] { return std::filesystem::exists(nodeFile); }))
         return;
@@ -70,7 +72,7 @@ OwnMutter::OwnMutter(int width, int height, const std::string& busAddress)
     std::vector<std::string> desktop = environment();
     desktop.push_back("WAYLAND_DISPLAY=" + socket_);
     desktop.push_back("QT_QPA_PLATFORM=wayland");
-    desktop_ = std::make_unique<ChildProcess>(std::vector<std::string>{WHITE_DESKTOP_PROGRAM}, desktop);
+    desktop_ = std::make_unique<ChildProcess>(endingWithTheTest({WHITE_DESKTOP_PROGRAM}), desktop);
 }
 
 OwnMutter::~OwnMutter()

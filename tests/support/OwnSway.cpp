@@ -1,5 +1,7 @@
 #include "OwnSway.h"
 
+#include "EndsWithTheTest.h"
+
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -31,7 +33,7 @@ OwnSway::OwnSway(int width, int height, const std::string&) : runtime_(home_.fil
         words = {SWAY_PROGRAM};
     words.insert(words.end(), {"-c", home_.file("config")});
     sway_ = std::make_unique<ChildProcess>(
-        words,
+        endingWithTheTest(words),
         std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home_.str(), "XDG_RUNTIME_DIR=" + runtime_,
                                  "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
