@@ -11,6 +11,8 @@ const char* const path = "/org/gnome/Mutter/IdleMonitor/Core";
 const char* const interface = "org.gnome.Mutter.IdleMonitor";
 // A call to the monitor never holds the daemon longer than this.
 constexpr int callTimeoutMs = 2000;
+// Idleness so short at a restart that the delay's watch may as well count from the last input.
+constexpr unsigned long minimumIdleForReturnWatchMs = 1000;
 
 }  // namespace
 
@@ -40,6 +42,7 @@ MutterIdleMonitor::~MutterIdleMonitor()
 {
     remove(idleWatch_);
     remove(activeWatch_);
+    remove(returnWatch_);
 }
 
 void MutterIdleMonitor::setDelay(int seconds)
@@ -56,14 +59,24 @@ void MutterIdleMonitor::watchForInput()
 
 void MutterIdleMonitor::restart()
 {
-    // The monitor counts from the last input by itself; a new watch starts no new count, so a
-    // delay that ends an inhibit fires only after the delay from now (as a fresh watch would
-    // fire at once when the user was idle for long).
     remove(activeWatch_);
+    watchIdleness();
+}
+
+void MutterIdleMonitor::watchIdleness()
+{
+    // The monitor counts idleness from the last input, not from the watch: for the delay to
+    // count from now (the end of an inhibit, the daemon's start) the watch is for the delay
+    // beyond the idleness so far. A longer watch would stand for every later idle period too,
+    // so the next input puts the plain delay's watch back.
+    remove(returnWatch_);
     remove(idleWatch_);
-    if (delaySeconds_ > 0)
-        idleWatch_ = call("AddIdleWatch",
-                          {QVariant::fromValue<qulonglong>(qulonglong(delaySeconds_) * 1000 + idleMilliseconds())});
+    if (delaySeconds_ <= 0)
+        return;
+    const unsigned long idle = idleMilliseconds();
+    idleWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(qulonglong(delaySeconds_) * 1000 + idle)});
+    if (idle >= minimumIdleForReturnWatchMs)
+        returnWatch_ = call("AddUserActiveWatch");
 }
 
 unsigned long MutterIdleMonitor::idleMilliseconds() const
@@ -83,6 +96,9 @@ void MutterIdleMonitor::watchFired(uint id)
         // A user-active watch fires once and is gone.
         activeWatch_ = 0;
         emit inputReturned();
+    } else if (id == returnWatch_) {
+        returnWatch_ = 0;
+        watchIdleness();
     }
 }
 

@@ -31,11 +31,12 @@ private slots:
     void busLost();
 
 private:
+    void watchIdleness();
     uint call(const char* method, const QVariantList& arguments = {});
     void remove(uint& watch);
 
     mutable SessionBus bus_{"saverhost-idle"};  // asked for the idle time in a const call
     QDBusServiceWatcher watcher_;
     int delaySeconds_ = 0;
-    uint idleWatch_ = 0, activeWatch_ = 0;
+    uint idleWatch_ = 0, activeWatch_ = 0, returnWatch_ = 0;  // the delay's, the asked input's, restart's
 };

@@ -259,6 +259,27 @@ SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
 using OnMutter = DaemonOnWayland<OwnMutter>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnMutter)
 
+// GNOME's monitor counts idleness from the last input: after a long inhibit the delay counts
+// from the inhibit's end, and once the user is back, from the next input again, not longer.
+TEST_F(OnMutter, AfterALongInhibitTheDelayCountsFromTheNextInput)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=1\n", daemon);
+    ASSERT_TRUE(eventually([&] { return daemonSays("inactive "); }));
+    ChildProcess client({"/usr/bin/python3", "-c", inhibitingClient}, currentEnvironment());
+    ASSERT_TRUE(
+        eventually([&] { return saverhost({"status"}).out.find("inhibited by movie-player") != std::string::npos; }));
+    compositor.pressKey();
+    ASSERT_TRUE(throughout([&] { return desktopShown(); }, 6s)) << "the saver came up through an inhibit";
+    client.signal(SIGKILL);
+    client.finish(3000);
+    // Back before the delay has passed: with the inhibit's 6 s still counted the saver would
+    // come 7 s after this key.
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, 4s)) << "the delay did not count from the input";
+    stop(daemon);
+}
+
 // GNOME's idle monitor lives on the session bus: without the bus the daemon cannot watch, and
 // it says so and ends, with its saver.
 TEST_F(OnMutter, ASessionBusThatGoesAwayEndsTheDaemonInOneLine)
