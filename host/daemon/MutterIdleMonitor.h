@@ -22,10 +22,6 @@ public:
     void restart() override;
     unsigned long idleMilliseconds() const override;
 
-signals:
-    // The monitor is gone: mutter left the bus, or the bus itself went away.
-    void lost(const std::string& why);
-
 private slots:
     void watchFired(uint id);
     void busLost();

@@ -1,7 +1,5 @@
 #include "WaylandBackend.h"
 
-#include "MutterIdleMonitor.h"
-
 #include <QCoreApplication>
 
 #include <csignal>
@@ -16,8 +14,7 @@ WaylandBackend::WaylandBackend(bool replace)
     connect(&claim_, &WaylandSessionClaim::replaced, this, &DisplayBackend::replaced);
     connect(&connection_, &WaylandConnection::lost, this,
             [this](const std::string& why) { end("the Wayland compositor " + why); });
-    if (auto* mutter = dynamic_cast<MutterIdleMonitor*>(idle_.get()))
-        connect(mutter, &MutterIdleMonitor::lost, this, &WaylandBackend::end);
+    connect(idle_.get(), &WaylandIdleSource::lost, this, &WaylandBackend::end);
 }
 
 WaylandBackend::~WaylandBackend() = default;

@@ -27,6 +27,9 @@ public:
 signals:
     void idleBegan();
     void inputReturned();
+    // The source is gone for good, though the compositor's connection stands (a service that
+    // left the bus).
+    void lost(const std::string& why);
 };
 
 // The first idle source the session offers, in this order: ext_idle_notifier_v1,
