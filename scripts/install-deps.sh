@@ -13,7 +13,7 @@ TEST_PACKAGES="libgtest-dev libgmock-dev libbenchmark-dev libxcb-shm0-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils libxtst-dev
   weston dbus python3-gi gir1.2-glib-2.0 libglib2.0-bin xsecurelock openbox
   clang libclang-rt-14-dev desktop-file-utils lintian dpkg-dev file openssl mount
-  sway swaybg swaylock grim wtype kwin-wayland mutter util-linux
+  sway swaybg swaylock grim wtype kwin-wayland libkf5screen-bin mutter util-linux
   pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good"
 case "$1" in

@@ -256,6 +256,39 @@ TEST_F(OnSway, AnOutsideClientsInhibitKeepsTheSaverAwayUntilTheClientLeaves)
 using OnKWin = DaemonOnWayland<OwnKWin>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnKWin)
 
+// Two outputs side by side, as one picture.
+struct OwnKWinWithTwoOutputs : OwnKWin {
+    OwnKWinWithTwoOutputs(int width, int height, const std::string& busAddress) : OwnKWin(width, height, busAddress, 2)
+    {
+    }
+};
+using OnKWinWithTwoOutputs = DaemonOnWayland<OwnKWinWithTwoOutputs>;
+
+// An output that the compositor withdraws while the saver is up loses its black and its view;
+// the other one keeps them, and the daemon goes on.
+TEST_F(OnKWinWithTwoOutputs, AnOutputWithdrawnWhileTheSaverIsUpLeavesTheOtherCovered)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
+    ASSERT_TRUE(eventually([&] {
+        const Pixels p = screen();
+        return p.total == 2 * outputWidth * outputHeight && p.white == 0 && p.red == 32;
+    })) << "white "
+        << screen().white << ", red " << screen().red;
+    ASSERT_TRUE(compositor.disableOutput("Virtual-1"));
+    EXPECT_TRUE(eventually([&] {
+        const Pixels p = screen();
+        return p.white == 0 && p.red == 16;
+    })) << "white "
+        << screen().white << ", red " << screen().red;
+    EXPECT_TRUE(daemonSays("active "));
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return screen().white == outputWidth * outputHeight; }))
+        << "the desktop did not come back on the output left";
+    stop(daemon);
+}
+
 using OnMutter = DaemonOnWayland<OwnMutter>;
 SAVERHOST_DAEMON_ON_WAYLAND_TESTS(OnMutter)
 

@@ -22,8 +22,8 @@ loop.run()
 
 }  // namespace
 
-OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
-    : width_(width), height_(height), busAddress_(busAddress)
+OwnKWin::OwnKWin(int width, int height, const std::string& busAddress, int outputs)
+    : width_(width * outputs), height_(height), busAddress_(busAddress)
 {
     const std::string runtime = home_.file("runtime");
     std::filesystem::create_directories(runtime);
@@ -50,7 +50,8 @@ OwnKWin::OwnKWin(int width, int height, const std::string& busAddress)
                                                "KWIN_WAYLAND_NO_PERMISSION_CHECKS=1"};
     kwin_ = std::make_unique<ChildProcess>(
         endingWithTheTest({kwin, "--virtual", "--socket", socketName, "--width", std::to_string(width), "--height",
-                           std::to_string(height), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities"}),
+                           std::to_string(height), "--no-lockscreen", "--no-global-shortcuts", "--no-kactivities",
+                           "--output-count", std::to_string(outputs)}),
         environment);
     const std::string path = runtime + "/" + socketName;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -128,6 +129,16 @@ QImage OwnKWin::screenshot() const
     return QImage(reinterpret_cast<const uchar*>(shot.out.data() + end + 1), width, height, stride,
                   QImage::Format(format))
         .convertToFormat(QImage::Format_RGB32);
+}
+
+bool OwnKWin::disableOutput(const std::string& name) const
+{
+    return runShell("DBUS_SESSION_BUS_ADDRESS=" + shellQuoted(busAddress_)
+                    + " XDG_RUNTIME_DIR=" + shellQuoted(std::filesystem::path(socket_).parent_path().string())
+                    + " WAYLAND_DISPLAY=" + shellQuoted(socket_)
+                    + " QT_QPA_PLATFORM=wayland " KSCREEN_DOCTOR_PROGRAM " output." + name + ".disable >/dev/null 2>&1")
+               .status
+        == 0;
 }
 
 void OwnKWin::pressKey() const

@@ -17,7 +17,8 @@
 // names. Stopped when this goes.
 class OwnKWin {
 public:
-    OwnKWin(int width, int height, const std::string& busAddress);
+    // `outputs` side by side, Virtual-0, Virtual-1...
+    OwnKWin(int width, int height, const std::string& busAddress, int outputs = 1);
     ~OwnKWin();
     OwnKWin(const OwnKWin&) = delete;
     OwnKWin& operator=(const OwnKWin&) = delete;
@@ -30,12 +31,14 @@ public:
     // The output as KWin shows it now; null when that failed.
     QImage screenshot() const;
     void pressKey() const;
+    // Switches an output off as the display settings do (kscreen-doctor): its wl_output goes.
+    bool disableOutput(const std::string& name) const;
     void stop();
 
 private:
     bool waitForName() const;
 
-    int width_, height_;
+    int width_, height_;  // of all outputs together
     std::string busAddress_;
     TempDir home_;
     std::string socket_;
