@@ -321,6 +321,7 @@ std::vector<std::string> Daemon::notes() const
     const std::string foreign = display_.foreignIdleTimeout();
     if (!foreign.empty())
         lines.push_back(foreign);
+    lines.push_back("watching " + display_.description());
     return lines;
 }
 

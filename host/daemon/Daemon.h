@@ -49,7 +49,8 @@ public:
     unsigned idleSeconds() const;
     // The module on screen while active, else the one the settings name.
     std::string module() const;
-    // Lines for `status` beyond the first: the lock, a failed lock, another program's timeout.
+    // Lines for `status` beyond the first: the lock, a failed lock, another program's timeout,
+    // and the display watched.
     std::vector<std::string> notes() const;
 
 signals:

@@ -2,7 +2,9 @@
 
 #include "DelayBox.h"
 #include "daemon/DisplayClaim.h"
+#include "daemon/HostSettings.h"
 #include "daemon/LockSettingsCheck.h"
+#include "daemon/WaylandSessionClaim.h"
 #include <saverkit/ScreenSaverDefaults.h>
 
 #include <QFormLayout>
@@ -12,8 +14,28 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace saverkit;
+
+namespace {
+
+// The daemon of this session's display: 0 when none runs, -1 when one runs with no PID known;
+// nothing when there is no display.
+std::optional<pid_t> sessionDaemon()
+{
+    if (inWaylandSession())
+        return runningWaylandDaemon(waylandSocketPath());
+    const char* name = std::getenv("DISPLAY");
+    Display* display = name && *name ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
+        return std::nullopt;
+    const pid_t pid = runningDaemon(display);
+    XCloseDisplay(display);
+    return pid;
+}
+
+}  // namespace
 
 DaemonOptions::DaemonOptions(QWidget* parent) : QGroupBox("When the desktop is idle", parent)
 {
@@ -132,14 +154,12 @@ bool DaemonOptions::save(const std::string& module)
 
 void DaemonOptions::showDaemonState()
 {
-    const char* name = std::getenv("DISPLAY");
-    Display* display = name && *name ? XOpenDisplay(nullptr) : nullptr;
-    if (!display) {
-        daemonState_->setText("No X11 display here: the daemon starts savers only on X11.");
+    const std::optional<pid_t> daemon = sessionDaemon();
+    if (!daemon) {
+        daemonState_->setText("No display here: the daemon starts savers on a Wayland or X11 display.");
         return;
     }
-    const pid_t pid = runningDaemon(display);
-    XCloseDisplay(display);
+    const pid_t pid = *daemon;
     if (pid == 0)
         daemonState_->setText("No saverhost daemon runs on this display; start it with "
                               "\"systemctl --user enable --now saverhost\" or \"saverhost daemon\".");

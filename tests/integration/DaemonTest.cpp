@@ -1156,15 +1156,15 @@ TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
         EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver child " << child << " is left";
 }
 
-TEST(DaemonWithoutX, OnWaylandAloneSaysIdleActivationNeedsX11)
+TEST(DaemonWithoutDisplay, SaysItNeedsOneInOneLine)
 {
     HostProcess daemon;
     daemon.setEnvironment("DISPLAY", "");
-    daemon.setEnvironment("WAYLAND_DISPLAY", "wayland-0");
+    daemon.setEnvironment("WAYLAND_DISPLAY", "");
     const ProcessResult result = daemon.run({"daemon"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-              "saverhost: idle activation needs X11, and this Wayland session has no X server (DISPLAY is not set)\n");
+    EXPECT_EQ(result.err, "saverhost: idle activation needs a Wayland or X11 display, and neither WAYLAND_DISPLAY "
+                          "nor DISPLAY is set\n");
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ OwnSessionBus::OwnSessionBus()
 
 OwnSessionBus::~OwnSessionBus()
 {
+    stop();
+}
+
+void OwnSessionBus::stop()
+{
     if (pid_ > 0)
         kill(pid_, SIGTERM);
+    pid_ = -1;
 }

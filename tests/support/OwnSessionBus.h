@@ -15,6 +15,8 @@ public:
 
     // The bus address for DBUS_SESSION_BUS_ADDRESS, or empty when the bus did not start.
     const std::string& address() const { return address_; }
+    // Ends the bus now, as when the session's bus goes away.
+    void stop();
 
 private:
     pid_t pid_ = -1;

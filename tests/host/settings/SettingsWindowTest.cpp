@@ -3,7 +3,9 @@
 #include "BundleLoader.h"
 #include "OwnXServer.h"
 #include "Process.h"
+#include "TempDir.h"
 #include "daemon/DisplayClaim.h"
+#include "daemon/WaylandSessionClaim.h"
 #include "daemon/XConnection.h"
 #include "settings/ModulePreview.h"
 #include "settings/PreviewArea.h"
@@ -351,6 +353,34 @@ TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisDisplay)
         unsetenv("DISPLAY");
     else
         setenv("DISPLAY", previous.c_str(), 1);
+}
+
+// In a Wayland session the daemon's line looks at the lock of the compositor's socket; no
+// compositor needs to run for that.
+TEST_F(SettingsWindowTest, SaysWhetherADaemonRunsOnThisWaylandDisplay)
+{
+    TempDir runtime;
+    const char* previous = std::getenv("XDG_RUNTIME_DIR");
+    const std::string previousRuntime = previous ? previous : "";
+    setenv("XDG_RUNTIME_DIR", runtime.str().c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-9", 1);
+    {
+        window = std::make_unique<SettingsWindow>(modules, nullptr);
+        auto* state = window->findChild<QLabel*>("daemonState");
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->text().startsWith("No saverhost daemon runs on this display"))
+            << state->text().toStdString();
+        WaylandSessionClaim claim(runtime.file("wayland-9"), false);
+        QTest::mouseClick(button("saveDaemon"), Qt::LeftButton);
+        EXPECT_EQ(state->text().toStdString(),
+                  "A saverhost daemon runs on this display (PID " + std::to_string(getpid())
+                      + ") and follows these settings.");
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    if (previousRuntime.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", previousRuntime.c_str(), 1);
 }
 
 }  // namespace
