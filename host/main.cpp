@@ -62,8 +62,8 @@ const CommandEntry commands[] = {
      "defaults read MODULE [KEY]\n"
      "defaults write MODULE KEY [-string|-int|-float|-bool] VALUE [-force]\n"
      "defaults delete MODULE [KEY]\n"
-     "                         a module's settings store; without a type a value is stored as typed;\n"
-     "                         MODULE saverhost is the daemon's own (saverhost.ini)",
+     "                         a module's settings store; without a type a value is read as its\n"
+     "                         key's type; MODULE saverhost is the daemon's own (saverhost.ini)",
      "-string, -int, -float, -bool\n"
      "                         the type of the value written (default: the key's own type)\n"
      "-force                   write a lock command whose program is not found in this PATH\n"

@@ -164,7 +164,7 @@ bool SettingsWindow::selectDaemonModule(const std::string& module)
         return true;
     }
     for (std::size_t i = 0; i < modules_.size(); ++i)
-        if (modules_[i].moduleName == module) {
+        if (isNamed(modules_[i], module)) {
             selectModule(int(i));
             return true;
         }

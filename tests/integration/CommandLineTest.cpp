@@ -387,6 +387,12 @@ TEST(CommonOptions, HelpCommandListsEveryCommandOrOneWithItsDefaults)
     const ProcessResult render = host.run({"help", "render"});
     for (const char* line : {"(default 800x600)", "(default 300)", "(default: only the last)"})
         EXPECT_NE(render.out.find(line), std::string::npos) << line << " in:\n" << render.out;
+    // An untyped value is read as its key's type ("yes" is stored as true), as the usage says.
+    const ProcessResult defaults = host.run({"help", "defaults"});
+    EXPECT_NE(defaults.out.find("without a type a value is read as its\n                           key's type"),
+              std::string::npos)
+        << defaults.out;
+    EXPECT_EQ(defaults.out.find("stored as typed"), std::string::npos) << defaults.out;
 }
 
 }  // namespace

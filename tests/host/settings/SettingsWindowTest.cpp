@@ -217,6 +217,17 @@ TEST_F(SettingsWindowTest, ShowsTheStoredOptionsAndKeepsSecondsThatWereNotTouche
     EXPECT_EQ(storeFile("saverhost"), "[General]\nblankDelay=45\nidleDelay=90\nmodule=crawlgrid\n");
 }
 
+// The daemon takes a module by either name, in any letter case, and so does the window.
+TEST_F(SettingsWindowTest, SelectsTheStoredModuleWhateverItsLetterCase)
+{
+    writeFile(configDir.file("saverhost.ini"), "[General]\nmodule=Crawlgrid\n");
+    window = std::make_unique<SettingsWindow>(modules, nullptr);
+    EXPECT_TRUE(window->selectDaemonModule(window->daemonModule()));
+    ASSERT_NE(window->preview(), nullptr);
+    EXPECT_EQ(window->preview()->info().moduleName, "crawlgrid");
+    EXPECT_EQ(window->findChild<QListWidget*>("modules")->currentRow(), indexOf("crawlgrid"));
+}
+
 // Typed as people type delays; the arrows go by whole minutes from seconds.
 TEST_F(SettingsWindowTest, DelaysAreTypedAndSteppedInMinutesAndSeconds)
 {
