@@ -3,7 +3,7 @@
 #include "BundleLoader.h"
 #include "HostError.h"
 #include "run/OpenGLWindowContext.h"
-#include "run/ScreenLayout.h"
+#include "run/ReportedScreens.h"
 #include "run/UnmanagedViews.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
