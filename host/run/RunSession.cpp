@@ -1,7 +1,7 @@
 #include "RunSession.h"
 
-#include "BundleLoader.h"
 #include "HostError.h"
+#include "LoadedBundle.h"
 #include "run/OpenGLWindowContext.h"
 #include "run/ReportedScreens.h"
 #include "run/UnmanagedViews.h"
