@@ -93,7 +93,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1-mesa-dri, libegl-mesa0, qt6-qpa-plugins
 # The version check's https needs the system's certificate authorities.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ca-certificates")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The package's own libsaverkit and libsaverhost-commands, found by RUNPATH, are not
-# dependencies to look up.
+# The package's own libraries (the kit, its core, the commands, the daemon), found by RUNPATH,
+# are not dependencies to look up.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/common" "${CMAKE_BINARY_DIR}/host")
 include(CPack)

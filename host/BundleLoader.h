@@ -2,13 +2,8 @@
 
 class Arguments;
 
-#include <memory>
 #include <string>
 #include <vector>
-
-namespace saverkit {
-class ScreenSaverView;
-}
 
 // A bundle folder "<Name>.saver" found on the search path, with what its manifest says.
 struct BundleInfo {
@@ -42,24 +37,3 @@ BundleInfo findBundle(const std::string& module, const std::vector<std::string>&
 // The module word of a command (`run MODULE`); when it is missing, a UsageError that names
 // the installed modules, so the next try can pick one.
 std::string takeModuleWord(Arguments& args);
-
-// A bundle's library, loaded for the lifetime of this object; views it made must be destroyed
-// before it.
-class LoadedBundle {
-public:
-    // Throws UsageError when the library is missing, fails to load or has no factory.
-    explicit LoadedBundle(BundleInfo info);
-    ~LoadedBundle();
-    LoadedBundle(const LoadedBundle&) = delete;
-    LoadedBundle& operator=(const LoadedBundle&) = delete;
-
-    const BundleInfo& info() const { return info_; }
-    // A new, uninitialised view of the principal class; throws UsageError when the factory
-    // does not know the class.
-    std::unique_ptr<saverkit::ScreenSaverView> createView() const;
-
-private:
-    BundleInfo info_;
-    void* handle_ = nullptr;
-    void* factory_ = nullptr;
-};

@@ -1,7 +1,7 @@
 #include "FirstRun.h"
 
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverDefaults.h>
 #include <saverkit/host/HostServices.h>

@@ -1,7 +1,7 @@
 #include "FrameDriver.h"
 
-#include "BundleLoader.h"
 #include "HostError.h"
+#include "LoadedBundle.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>

@@ -1,6 +1,6 @@
 #include "RasteriserThreadCache.h"
 
-#include "BundleLoader.h"
+#include "LoadedBundle.h"
 #include "render/AtomicFile.h"
 #include <saverkit/host/HostServices.h>
 

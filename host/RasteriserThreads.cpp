@@ -1,8 +1,8 @@
 #include "RasteriserThreads.h"
 
-#include "BundleLoader.h"
 #include "EndingSignals.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include "MemoryLimit.h"
 #include "RasteriserThreadCache.h"
 #include <saverkit/Clock.h>

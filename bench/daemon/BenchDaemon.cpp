@@ -6,6 +6,7 @@
 //     first frame on every monitor, against the bare client's windows up on every monitor;
 //   - from a synthetic key press (XTest) to the desktop back on every monitor.
 // Times are the medians of a few rounds; the ratios divide the daemon's by the bare client's.
+#include "BareClient.h"
 #include "BenchRatio.h"
 #include "OwnSessionBus.h"
 #include "OwnXServer.h"
@@ -29,7 +30,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -40,10 +40,6 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned long desktopColour = 0x123456;
-struct Monitor {
-    int x, y, width, height;
-};
-const Monitor monitors[] = {{0, 0, 640, 480}, {640, 0, 640, 480}};
 
 // An Xvfb with two monitors and a desktop window in an unusual colour, watched through a
 // connection of the benchmark's own.
@@ -154,6 +150,16 @@ double cpuNanoseconds(pid_t pid)
     return total;
 }
 
+// Resident memory from /proc/PID/status, in MB.
+double residentMegabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
 std::unique_ptr<ChildProcess> startDaemon(Stage& stage, const std::string& settings)
 {
     writeFile(stage.config.file("saverhost.ini"), "[General]\nmodule=crawlgrid\n" + settings);
@@ -165,45 +171,6 @@ std::unique_ptr<ChildProcess> startDaemon(Stage& stage, const std::string& setti
     std::this_thread::sleep_for(2s);  // past start-up
     return daemon;
 }
-
-// A bare client: told of idleness and of input by the server, it maps or unmaps one plain
-// window per monitor.
-struct BareClient {
-    BareClient()
-    {
-        display = XOpenDisplay(nullptr);
-        int error = 0;
-        XScreenSaverQueryExtension(display, &eventBase, &error);
-        XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
-        XSetScreenSaver(display, 600, 0, DontPreferBlanking, DontAllowExposures);
-        XSetWindowAttributes attributes{};
-        attributes.override_redirect = True;
-        attributes.background_pixel = 0;
-        for (const Monitor& m : monitors)
-            windows.push_back(XCreateWindow(display, DefaultRootWindow(display), m.x, m.y, unsigned(m.width),
-                                            unsigned(m.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                            CWOverrideRedirect | CWBackPixel, &attributes));
-        XSync(display, False);
-    }
-    ~BareClient() { XCloseDisplay(display); }
-
-    // Waits for the server's next notice and maps (idle) or unmaps (input) the windows.
-    void answerOne()
-    {
-        XEvent event;
-        do
-            XNextEvent(display, &event);
-        while (event.type != eventBase + ScreenSaverNotify);
-        const bool on = reinterpret_cast<XScreenSaverNotifyEvent&>(event).state == ScreenSaverOn;
-        for (Window w : windows)
-            on ? XMapRaised(display, w) : XUnmapWindow(display, w);
-        XFlush(display);
-    }
-
-    Display* display = nullptr;
-    int eventBase = 0;
-    std::vector<Window> windows;
-};
 
 double median(std::vector<double> values)
 {
@@ -275,23 +242,18 @@ void BM_BareClientKeyToDesktop(benchmark::State& state)
 void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
 {
     Stage stage;
-    std::unique_ptr<ChildProcess> daemon;
-    pid_t bare = -1;
-    if (daemonItself) {
-        daemon = startDaemon(stage, "idleDelay=600\n");
-    } else {
-        bare = fork();
-        if (bare == 0) {
-            BareClient client;
-            for (;;)
-                client.answerOne();
-        }
-        std::this_thread::sleep_for(2s);
-    }
-    const pid_t pid = daemonItself ? daemon->pid() : bare;
+    // The bare client is a program of its own, so that its memory is its own, not a copy of
+    // this process's.
+    std::unique_ptr<ChildProcess> waiting = daemonItself
+        ? startDaemon(stage, "idleDelay=600\n")
+        : std::make_unique<ChildProcess>(std::vector<std::string>{BARE_IDLE_CLIENT}, currentEnvironment());
+    if (!daemonItself)
+        std::this_thread::sleep_for(2s);  // past start-up
+    const pid_t pid = waiting->pid();
     // A process that is gone uses no CPU: its 0 % would be no measurement.
-    const auto alive = [&] { return daemonItself ? daemon->running() : waitpid(bare, nullptr, WNOHANG) == 0; };
+    const auto alive = [&] { return waiting->running(); };
     double share = 0;
+    double resident = 0;
     for (auto _ : state) {
         if (!alive()) {
             state.SkipWithError(daemonItself ? "the daemon ended before the wait" : "the bare client ended");
@@ -306,18 +268,26 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
             break;
         }
         share = 100 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
+        resident = residentMegabytes(pid);
         // At least a microsecond, so that a ratio to it is a number.
         state.SetIterationTime(std::max(cpu, 1e-6));
     }
-    if (bare > 0) {
-        kill(bare, SIGKILL);
-        waitpid(bare, nullptr, 0);
-    }
-    if (state.error_occurred())
+    static double daemonResident = 0;
+    const char* const residentRatio = "daemon vs bare X client: RSS while waiting";
+    if (state.error_occurred()) {
+        if (!daemonItself)
+            bench::reportFailure(residentRatio, "the bare client did not wait");
         return;
-    bench::reportFigure(std::string(daemonItself ? "daemon" : "bare X client")
-                            + " waiting 20 s for idleness, CPU % of one core",
-                        share);
+    }
+    const std::string who = daemonItself ? "daemon" : "bare X client";
+    bench::reportFigure(who + " waiting 20 s for idleness, CPU % of one core", share);
+    bench::reportFigure(who + " waiting for idleness, RSS MB", resident);
+    if (daemonItself)
+        daemonResident = resident;
+    else if (daemonResident > 0)
+        bench::reportFigure(residentRatio, daemonResident / resident);
+    else
+        bench::reportFailure(residentRatio, "the daemon did not wait");
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // last. The baseline of saverhost's live run in bench_release.
 //
 //   bare_presenter CONFIG_DIR      (on $DISPLAY, until SIGTERM)
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>

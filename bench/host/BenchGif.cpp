@@ -2,8 +2,8 @@
 // 800 x 600, against FFmpeg's own command line making a GIF of the same frames (written as PNG
 // files) through palettegen and paletteuse: both lossless for these frames.
 #include "BenchRatio.h"
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include "TempDir.h"
 #include "ViewImage.h"
 #include "render/GifWriter.h"

@@ -3,8 +3,8 @@
 // million times more. Shown through the real presenter (a backing store on Qt's offscreen
 // platform) at 1920 x 1080.
 #include "BenchRatio.h"
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include "TempDir.h"
 #include "run/SaverWindow.h"
 #include <saverkit/ScreenSaverView.h>

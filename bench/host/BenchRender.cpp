@@ -4,8 +4,8 @@
 // time and bytes per frame on one thread against an RGB PNG encoder with zlib at level 6 (and
 // the bytes against zlib at level 4) over the same filter's rows.
 #include "BenchRatio.h"
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include "TempDir.h"
 #include "ViewImage.h"
 #include "render/PngEncoder.h"

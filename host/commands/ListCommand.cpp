@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "run/DisplayCheck.h"
-#include "run/ScreenLayout.h"
+#include "run/ReportedScreens.h"
 #include "run/SessionServices.h"
 
 #include <QGuiApplication>

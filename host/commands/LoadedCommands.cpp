@@ -31,28 +31,28 @@ void setCommandsCatchQuitSignals()
     catchQuitSignals = true;
 }
 
+namespace {
+
 // Beside libsaverkit: in the installed private folder, or beside the program in the build tree.
 // By full path, not through RUNPATH: a dlopen that a sanitizer intercepts reads the
 // interceptor's RUNPATH, not the program's.
-std::string commandsLibrary()
+std::string libraryPath(const char* file)
 {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error)
-        return "libsaverhost-commands.so";
-    const fs::path installed = program.parent_path() / SAVERHOST_PRIVATE_LIBRARIES / "libsaverhost-commands.so";
+        return file;
+    const fs::path installed = program.parent_path() / SAVERHOST_PRIVATE_LIBRARIES / file;
     if (fs::exists(installed, error))
         return installed.lexically_normal().string();
-    return (program.parent_path() / "libsaverhost-commands.so").string();
+    return (program.parent_path() / file).string();
 }
 
-namespace {
-
-// The library's entry `name`. Never unloaded: what a command started (threads, atexit handlers
-// of its libraries) may outlive its return.
-void* loadedEntry(const char* name)
+// The entry `name` of the library `file`. Never unloaded: what a command started (threads,
+// atexit handlers of its libraries) may outlive its return.
+void* loadedEntry(const char* file, const char* name)
 {
-    void* library = dlopen(commandsLibrary().c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(libraryPath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         throw CommandFailure("cannot load its commands: " + oneLine(dlerror()));
     void* entry = dlsym(library, name);
@@ -67,21 +67,32 @@ LoadedCommandSetup setup()
     return {folder ? folder->c_str() : nullptr, catchQuitSignals};
 }
 
+int runFrom(const char* file, const char* entry, const char* function, Arguments& args)
+{
+    auto* run = reinterpret_cast<decltype(&saverhostRunCommand)>(loadedEntry(file, entry));
+    const int status = run(function, args, setup());
+    if (status < 0)
+        throw CommandFailure(std::string(file) + " has no " + function);
+    return status;
+}
+
 }  // namespace
 
 int runLoadedCommand(const char* function, Arguments& args)
 {
-    auto* run = reinterpret_cast<decltype(&saverhostRunCommand)>(loadedEntry("saverhostRunCommand"));
-    const int status = run(function, args, setup());
-    if (status < 0)
-        throw CommandFailure(std::string("the commands library has no ") + function);
-    return status;
+    return runFrom("libsaverhost-commands.so", "saverhostRunCommand", function, args);
+}
+
+int runLoadedDaemonCommand(const char* function, Arguments& args)
+{
+    return runFrom("libsaverhost-daemon.so", "saverhostRunDaemonCommand", function, args);
 }
 
 int runLoadedCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                         const std::string& commonOptions)
 {
-    auto* run = reinterpret_cast<decltype(&saverhostRunCompletion)>(loadedEntry("saverhostRunCompletion"));
+    auto* run = reinterpret_cast<decltype(&saverhostRunCompletion)>(
+        loadedEntry("libsaverhost-commands.so", "saverhostRunCompletion"));
     return run(args, commands, commonOptions, setup());
 }
 
@@ -98,9 +109,17 @@ SAVERHOST_LOADED_COMMAND(renderCommand)
 SAVERHOST_LOADED_COMMAND(defaultsCommand)
 SAVERHOST_LOADED_COMMAND(settingsCommand)
 SAVERHOST_LOADED_COMMAND(checkUpdatesCommand)
-SAVERHOST_LOADED_COMMAND(daemonCommand)
-SAVERHOST_LOADED_COMMAND(statusCommand)
-SAVERHOST_LOADED_COMMAND(activateCommand)
-SAVERHOST_LOADED_COMMAND(deactivateCommand)
-SAVERHOST_LOADED_COMMAND(lockCommand)
-SAVERHOST_LOADED_COMMAND(inhibitCommand)
+
+// The same for a command of the daemon library.
+#define SAVERHOST_DAEMON_COMMAND(function)                                                                             \
+    int function(Arguments& args)                                                                                      \
+    {                                                                                                                  \
+        return runLoadedDaemonCommand(#function, args);                                                                \
+    }
+
+SAVERHOST_DAEMON_COMMAND(daemonCommand)
+SAVERHOST_DAEMON_COMMAND(statusCommand)
+SAVERHOST_DAEMON_COMMAND(activateCommand)
+SAVERHOST_DAEMON_COMMAND(deactivateCommand)
+SAVERHOST_DAEMON_COMMAND(lockCommand)
+SAVERHOST_DAEMON_COMMAND(inhibitCommand)

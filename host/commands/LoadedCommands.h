@@ -6,8 +6,10 @@
 class Arguments;
 struct CompletionCommand;
 
-// Every command but help runs in libsaverhost-commands.so (lib/saverhost/), loaded only when a
-// command runs, so that `--version` and `help` map no more than the C++ runtime.
+// Every command but help runs in a library of lib/saverhost/, loaded only when a command runs, so
+// that `--version` and `help` map no more than the C++ runtime: the daemon and the bus-control
+// commands in libsaverhost-daemon.so (Qt Core, D-Bus, X11), the others in
+// libsaverhost-commands.so.
 
 // The --config-dir given, for the command that runs.
 void setCommandsConfigDirectory(std::string folder);
@@ -17,6 +19,8 @@ void setCommandsCatchQuitSignals();
 
 // Loads the commands library and runs `function` (the name of its function in commands/Commands.h).
 int runLoadedCommand(const char* function, Arguments& args);
+// The same for a command of the daemon library.
+int runLoadedDaemonCommand(const char* function, Arguments& args);
 // Loads the commands library and runs `completion` with the program's command table.
 int runLoadedCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                         const std::string& commonOptions);
@@ -29,7 +33,9 @@ struct LoadedCommandSetup {
 };
 
 // What the commands library exports: runs the command `function`, or returns -1 when it has no
-// such command; and runs `completion`.
+// such command; and runs `completion`. The daemon library exports saverhostRunDaemonCommand, a
+// name of its own, since the commands library links it.
 extern "C" int saverhostRunCommand(const char* function, Arguments& args, const LoadedCommandSetup& setup);
+extern "C" int saverhostRunDaemonCommand(const char* function, Arguments& args, const LoadedCommandSetup& setup);
 extern "C" int saverhostRunCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                                       const std::string& commonOptions, const LoadedCommandSetup& setup);

@@ -1,7 +1,7 @@
 #include "Arguments.h"
-#include "BundleLoader.h"
 #include "Commands.h"
 #include "HostError.h"
+#include "LoadedBundle.h"
 #include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "run/DisplayCheck.h"

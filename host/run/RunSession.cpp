@@ -1,9 +1,9 @@
 #include "RunSession.h"
 
-#include "BundleLoader.h"
 #include "HostError.h"
+#include "LoadedBundle.h"
 #include "run/OpenGLWindowContext.h"
-#include "run/ScreenLayout.h"
+#include "run/ReportedScreens.h"
 #include "run/UnmanagedViews.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>

@@ -1,9 +1,5 @@
 #include "ScreenLayout.h"
 
-#include <QGuiApplication>
-#include <QRegion>
-#include <QScreen>
-
 #include <algorithm>
 #include <numeric>
 
@@ -34,6 +30,31 @@ void mergeSameAreas(const std::vector<ReportedScreen>& screens, ScreenLayout& la
     }
 }
 
+// The parts of `pieces` outside `cut`: each piece that `cut` overlaps leaves up to four, the
+// bands above and below it and the parts left and right of it between them.
+std::vector<QRect> subtracted(const std::vector<QRect>& pieces, const QRect& cut)
+{
+    std::vector<QRect> rest;
+    for (const QRect& piece : pieces) {
+        const QRect overlap = piece.intersected(cut);
+        if (overlap.isEmpty()) {
+            rest.push_back(piece);
+            continue;
+        }
+        const int left = piece.left(), right = piece.right() + 1, top = piece.top(), bottom = piece.bottom() + 1;
+        const int cutLeft = overlap.left(), cutRight = overlap.right() + 1;
+        const int cutTop = overlap.top(), cutBottom = overlap.bottom() + 1;
+        const QRect bands[]
+            = {QRect(left, top, right - left, cutTop - top), QRect(left, cutBottom, right - left, bottom - cutBottom),
+               QRect(left, cutTop, cutLeft - left, cutBottom - cutTop),
+               QRect(cutRight, cutTop, right - cutRight, cutBottom - cutTop)};
+        for (const QRect& band : bands)
+            if (!band.isEmpty())
+                rest.push_back(band);
+    }
+    return rest;
+}
+
 // Drops, largest first, each screen that the others still kept cover whole. Every drop leaves
 // the union of the kept screens as it was, so the visible area stays covered.
 void dropCoveredScreens(const std::vector<ReportedScreen>& screens, ScreenLayout& layout)
@@ -46,14 +67,16 @@ void dropCoveredScreens(const std::vector<ReportedScreen>& screens, ScreenLayout
     for (int candidate : order) {
         if (!kept(candidate))
             continue;
-        QRegion others;
+        std::vector<QRect> uncovered;
+        if (!screens[candidate].geometry.isEmpty())
+            uncovered.push_back(screens[candidate].geometry);
         int keptOthers = 0;
         for (std::size_t i = 0; i < screens.size(); ++i)
             if (int(i) != candidate && kept(int(i))) {
-                others += screens[i].geometry;
+                uncovered = subtracted(uncovered, screens[i].geometry);
                 ++keptOthers;
             }
-        if (keptOthers > 0 && QRegion(screens[candidate].geometry).subtracted(others).isEmpty())
+        if (keptOthers > 0 && uncovered.empty())
             layout.choices[candidate] = {ScreenFate::Covered, -1};
     }
 }
@@ -92,12 +115,4 @@ ScreenLayout layOutScreens(const std::vector<ReportedScreen>& screens)
     if (layout.main >= 0)
         layout.stacking.push_back(layout.main);
     return layout;
-}
-
-std::vector<ReportedScreen> reportedScreens(const QList<QScreen*>& screens)
-{
-    std::vector<ReportedScreen> reported;
-    for (QScreen* screen : screens)
-        reported.push_back({screen->name(), screen->geometry(), screen == QGuiApplication::primaryScreen()});
-    return reported;
 }

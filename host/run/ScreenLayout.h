@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -35,7 +34,3 @@ struct ScreenLayout {
 };
 
 ScreenLayout layOutScreens(const std::vector<ReportedScreen>& screens);
-
-class QScreen;
-// The application's screens as the window system reports them, in its order.
-std::vector<ReportedScreen> reportedScreens(const QList<QScreen*>& screens);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include <saverkit/Screen.h>
 
 #include <QImage>

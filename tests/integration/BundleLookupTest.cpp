@@ -3,8 +3,8 @@
 // image folder beside it come from the module's own bundle lookup, with no test hook between.
 #include "SheetTest.h"
 
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 
 #include <filesystem>
 

@@ -865,6 +865,42 @@ TEST_F(DaemonOnDisplay, AStormOfActivationsNeitherHangsTheDaemonNorMultipliesIts
     EXPECT_LE(activations, 4u * 3 + 30 + 1) << result.err.substr(0, 3000);
 }
 
+// The libraries a process has mapped, by file name.
+std::vector<std::string> mappedLibraries(pid_t pid)
+{
+    std::vector<std::string> libraries;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.rfind('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            libraries.push_back(line.substr(slash + 1));
+    }
+    return libraries;
+}
+
+TEST_F(DaemonOnDisplay, TheDaemonMapsNoGuiDrawingOrEncoderLibraryWhileWaitingOrAfterASaver)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=600\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; })) << "the daemon is not on the bus";
+    const auto expectSmall = [&](const char* when) {
+        const std::vector<std::string> libraries = mappedLibraries(daemon.pid());
+        EXPECT_TRUE(std::count(libraries.begin(), libraries.end(), "libsaverhost-daemon.so")) << when;
+        for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libsaverkit.so",
+                                  "libsaverhost-commands.so", "libcairo", "libEGL", "libGL", "libav", "libcurl"})
+            for (const std::string& library : libraries)
+                EXPECT_NE(library.rfind(large, 0), 0u) << when << ": " << library;
+    };
+    expectSmall("waiting");
+    // The saver is a process of its own: the daemon loads nothing for it.
+    EXPECT_EQ(gdbus("SetActive", "true").out, "(true,)\n");
+    EXPECT_TRUE(eventually([&] { return saverShown(); }));
+    EXPECT_EQ(gdbus("SetActive", "false").out, "(true,)\n");
+    EXPECT_TRUE(eventually([&] { return desktopShown(); }));
+    expectSmall("after a saver");
+    stop(daemon);
+}
+
 TEST_F(DaemonOnDisplay, LocksThatFailAndInhibitsOverAndOverLeaveNoDescriptorOrMemoryBehind)
 {
     // A lock command that is not found, one that is found but cannot be run, one that fails.

@@ -59,7 +59,9 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
 {
     for (const char* file : {"bin/saverhost",
                              "lib/saverhost/libsaverkit.so",
+                             "lib/saverhost/libsaverkit-core.so",
                              "lib/saverhost/libsaverhost-commands.so",
+                             "lib/saverhost/libsaverhost-daemon.so",
                              "lib/saverhost/libsaverhost-video.so",
                              "lib/saverhost/libsaverkit-http.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
@@ -123,7 +125,10 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
     };
     for (const Needs& needs : {Needs{savers() / "Crawlgrid.saver/libCrawlgrid.so", "libsaverkit.so"},
                                Needs{savers() / "Astrowhirl.saver/libAstrowhirl.so", "libsaverkit.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverkit.so", "libsaverkit-core.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverhost-daemon.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-video.so", "libsaverhost-commands.so"}}) {
         SCOPED_TRACE(needs.binary.string());
         const ProcessResult ldd
@@ -149,6 +154,22 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
         EXPECT_EQ(dynamic.out.find("libav"), std::string::npos) << library << ":\n" << dynamic.out;
         EXPECT_EQ(dynamic.out.find("libcurl"), std::string::npos) << library << ":\n" << dynamic.out;
     }
+}
+
+// The daemon and the bus-control commands, with every library they bring: Qt Core, D-Bus, X11
+// and the kit's core, none of the drawing, windows, sheets or encoders.
+TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
+{
+    const fs::path daemon = prefix() / "lib/saverhost/libsaverhost-daemon.so";
+    const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(daemon.string()), scratch->path());
+    ASSERT_EQ(ldd.status, 0) << ldd.err;
+    for (const char* needed :
+         {"libsaverkit-core.so", "libQt6Core.so", "libQt6DBus.so", "libX11.so", "libXss.so", "libXrandr.so"})
+        EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
+    for (const char* large :
+         {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libsaverkit.so", "libsaverhost-commands.so",
+          "libcairo", "libplist", "libEGL", "libGL", "libav", "libcurl", "libdeflate"})
+        EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 
 // A package without the video module: everything but WebM, MP4 and APNG works, and those say

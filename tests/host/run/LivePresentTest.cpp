@@ -1,8 +1,8 @@
 // What `saverhost run` shows of a Crawlgrid view on X11, read back from the window of an Xvfb
 // of the test's own: exactly the view's pixels, frame after frame, whether the server offers
 // MIT-SHM or not.
-#include "BundleLoader.h"
 #include "FrameDriver.h"
+#include "LoadedBundle.h"
 #include "OwnXServer.h"
 #include "TempDir.h"
 #include "WindowPixels.h"

@@ -89,6 +89,17 @@ const LayoutCase cases[] = {
      {"view", "same as 0", "view", "covered"},
      0,
      {2, 0}},
+    {"a gap between the halves: the spanning screen keeps its view and covers them",
+     {screen("ALL", 0, 0, 1440, 600), screen("L", 0, 0, 700, 600), screen("R", 740, 0, 700, 600)},
+     {"view", "covered", "covered"},
+     0,
+     {0}},
+    {"four overlapping quarters cover the main screen together",
+     {screen("ALL", 0, 0, 200, 200, true), screen("Q1", 0, 0, 120, 120), screen("Q2", 100, 0, 100, 120),
+      screen("Q3", 0, 100, 120, 100), screen("Q4", 100, 100, 100, 100)},
+     {"covered", "view", "view", "view", "view"},
+     1,
+     {2, 3, 4, 1}},
 };
 
 TEST(ScreenLayout, KeepsOneViewPerVisibleAreaWithTheMainOnTop)
