@@ -169,7 +169,6 @@ void Daemon::lock()
         emit lockHeld();
     if (state_ == State::Locking || state_ == State::Locked)
         return;
-    logMessage("lock asked: %s", inQuotes(settings_.lockCommand).c_str());
     lockTimer_.stop();
     if (settings_.lockCommand.find_first_not_of(" \t\n") == std::string::npos) {
         // Nothing to hand the screen to: what is on screen stays as it is.
@@ -179,6 +178,7 @@ void Daemon::lock()
         emit lockFailed(QString::fromStdString(cause));
         return;
     }
+    logMessage("lock asked: %s", inQuotes(settings_.lockCommand).c_str());
     if (state_ == State::Inactive)
         activateFor("to lock");
     // The locker can take the keyboard only once the daemon lets it go; the cover and the

@@ -164,6 +164,11 @@ protected:
         setenv("DBUS_SESSION_BUS_ADDRESS", bus_.address().c_str(), 1);
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
+        // A request on a window that is not there or not viewable yet (a cover going while the
+        // test lists windows, the desktop window while the window manager reparents it) fails;
+        // Xlib's own handler would end the test program for that, and leave its X server and
+        // window manager holding ctest's pipe. The checks that follow see the failure.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         const int screen = DefaultScreen(display);
         desktop_ = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
                                        WhitePixel(display, screen), WhitePixel(display, screen));
@@ -1090,9 +1095,6 @@ protected:
     void SetUp() override
     {
         DaemonOnDisplay::SetUp();
-        // A cover may go between listing the windows and asking about one; Xlib's own handler
-        // would end the test program for that (and leave the daemon holding ctest's pipe).
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         for (const char* monitor : {"LEFT 320/84x240/63+0+0 screen", "RIGHT 320/84x240/63+320+0 none"})
             ASSERT_EQ(runShell(std::string("xrandr --setmonitor ") + monitor).status, 0);
     }

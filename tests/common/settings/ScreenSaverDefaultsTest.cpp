@@ -355,18 +355,20 @@ TEST_F(Defaults, ValuesTheToolkitWroteInItsOwnFormsStayByteForByte)
     EXPECT_EQ(d->stringForKey("corner"), "@Point(3 -4)");
     EXPECT_EQ(d->stringForKey("names"), "a, b c, \"d,e\"");
     EXPECT_EQ(d->stringForKey("quoted"), " lead\t\"q\" \x1b; end ");
-    d->setInteger(7, "antSize");
+    // A value of another length: the toolkit keeps the file it read in this process and reads
+    // it again only when its size or time changed, and the time may not have within a second.
+    d->setInteger(12, "antSize");
     ASSERT_TRUE(d->synchronize());
 
     const std::string after = readFile(ini());
     std::vector<std::string> expected = linesOf(before);
-    std::replace(expected.begin(), expected.end(), std::string("antSize=4"), std::string("antSize=7"));
+    std::replace(expected.begin(), expected.end(), std::string("antSize=4"), std::string("antSize=12"));
     EXPECT_EQ(linesOf(after), expected) << "before:\n" << before << "after:\n" << after;
     const QSettings toolkit(QString::fromStdString(ini()), QSettings::IniFormat);
     EXPECT_EQ(toolkit.value("corner").toPoint(), QPoint(3, -4));
     EXPECT_EQ(toolkit.value("blob").toByteArray(), binary);
     EXPECT_EQ(toolkit.value("when").toDateTime(), when);
-    EXPECT_EQ(toolkit.value("antSize").toInt(), 7);
+    EXPECT_EQ(toolkit.value("antSize").toInt(), 12);
     EXPECT_TRUE(logged.empty());
 }
 
