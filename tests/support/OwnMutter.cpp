@@ -2,6 +2,7 @@
 
 #include "EndsWithTheTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -68,6 +69,12 @@ OwnMutter::OwnMutter(int width, int height, const std::string& busAddress)
         return;
     node_ = readFile(nodeFile);
     node_.pop_back();
+    // Read all along: the stream sends a frame when the picture changes, and a reader that
+    // comes later to a picture that stays may get none.
+    recorder_ = std::make_unique<ChildProcess>(
+        endingWithTheTest({GST_LAUNCH_1_0_PROGRAM, "-q", "pipewiresrc", "path=" + node_, "!", "videoconvert", "!",
+                           "pngenc", "!", "multifilesink", "location=" + home_.file("frame-%09d.png"), "max-files=4"}),
+        environment());
     socket_ = path;
     std::vector<std::string> desktop = environment();
     desktop.push_back("WAYLAND_DISPLAY=" + socket_);
@@ -96,6 +103,7 @@ std::string OwnMutter::log()
 void OwnMutter::stop()
 {
     end(desktop_, SIGKILL);
+    end(recorder_, SIGKILL);
     end(cast_, SIGKILL);
     end(mutter_, SIGTERM, &result_);
     end(wireplumber_, SIGTERM);
@@ -104,18 +112,21 @@ void OwnMutter::stop()
 
 QImage OwnMutter::screenshot() const
 {
-    if (node_.empty() || !mutter_)
+    if (!recorder_ || !mutter_)
         return {};
-    const std::string file = home_.file("shot.png");
-    std::filesystem::remove(file);
-    const ProcessResult shot = runShell("XDG_RUNTIME_DIR=" + shellQuoted(runtime_)
-                                        + " " GST_LAUNCH_1_0_PROGRAM " -q pipewiresrc path=" + node_
-                                        + " num-buffers=1 ! videoconvert ! pngenc ! "
-                                          "filesink location="
-                                        + shellQuoted(file) + " 2>/dev/null");
-    if (shot.status != 0)
-        return {};
-    return QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    // The newest frame that is whole: the last one may be half written.
+    std::vector<std::string> frames;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.path(), error))
+        if (entry.path().filename().string().rfind("frame-", 0) == 0)
+            frames.push_back(entry.path().string());
+    std::sort(frames.rbegin(), frames.rend());
+    for (const std::string& frame : frames) {
+        const QImage picture(QString::fromStdString(frame));
+        if (!picture.isNull())
+            return picture.convertToFormat(QImage::Format_RGB32);
+    }
+    return {};
 }
 
 void OwnMutter::pressKey() const

@@ -12,7 +12,7 @@
 // `width` x `height`) on the session bus at `busAddress`, where it offers its IdleMonitor,
 // RemoteDesktop and ScreenCast interfaces, in a private runtime folder, with a white full-screen
 // window as its desktop. Input through a RemoteDesktop session; pixels through a ScreenCast
-// stream of the monitor, read from a PipeWire (with WirePlumber) of its own. Stopped when this
+// stream of the monitor, recorded all along from a PipeWire (with WirePlumber) of its own. Stopped when this
 // goes.
 class OwnMutter {
 public:
@@ -39,6 +39,6 @@ private:
     std::string runtime_;
     std::string socket_;
     std::string node_;  // the ScreenCast stream's PipeWire node
-    std::unique_ptr<ChildProcess> pipewire_, wireplumber_, mutter_, cast_, desktop_;
+    std::unique_ptr<ChildProcess> pipewire_, wireplumber_, mutter_, cast_, recorder_, desktop_;
     ProcessResult result_;
 };

@@ -1,6 +1,6 @@
 # Records mutter's monitor through its ScreenCast interface, writes the PipeWire node of the
-# stream to the file its argument names, and keeps the stream until it is killed: a picture is
-# then one buffer of that node (gst-launch-1.0 pipewiresrc).
+# stream to the file its argument names, and keeps the stream until it is killed: pictures are
+# then the buffers of that node (gst-launch-1.0 pipewiresrc).
 import os
 import sys
 from gi.repository import Gio, GLib
