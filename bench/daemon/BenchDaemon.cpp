@@ -8,6 +8,7 @@
 // Times are the medians of a few rounds; the ratios divide the daemon's by the bare client's.
 #include "BareClient.h"
 #include "BenchRatio.h"
+#include "ProcessFigures.h"
 #include "OwnSessionBus.h"
 #include "OwnXServer.h"
 #include "Process.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -131,25 +131,6 @@ double secondsUntil(Clock::time_point start, Condition condition, std::chrono::s
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Nanoseconds on a CPU of every thread of a process so far.
-double cpuNanoseconds(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
-    if (DIR* dir = opendir(tasks.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-            double ns = 0;
-            if (stat >> ns)
-                total += ns;
-        }
-        closedir(dir);
-    }
-    return total;
-}
-
 // Resident memory from /proc/PID/status, in MB.
 double residentMegabytes(pid_t pid)
 {
@@ -170,12 +151,6 @@ std::unique_ptr<ChildProcess> startDaemon(Stage& stage, const std::string& setti
         std::vector<std::string>{SAVERHOST_BINARY, "--config-dir", stage.config.str(), "daemon"}, env);
     std::this_thread::sleep_for(2s);  // past start-up
     return daemon;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Rounds of: the idle event until the screen is covered (by a saver's frame when `drawn`), a
@@ -199,7 +174,7 @@ void coverAndUncover(benchmark::State& state, Stage& stage, bool drawn, bool tim
         state.SetIterationTime(times.back());
         std::this_thread::sleep_for(500ms);
     }
-    bench::reportFigure(figure, 1000 * median(times));
+    bench::reportFigure(figure, 1000 * bench::median(times));
 }
 
 void BM_DaemonIdleToFirstFrame(benchmark::State& state)
@@ -259,10 +234,10 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
             state.SkipWithError(daemonItself ? "the daemon ended before the wait" : "the bare client ended");
             break;
         }
-        const double before = cpuNanoseconds(pid);
+        const double before = bench::cpuNanoseconds(pid);
         const auto start = Clock::now();
         std::this_thread::sleep_for(20s);
-        const double cpu = (cpuNanoseconds(pid) - before) / 1e9;
+        const double cpu = (bench::cpuNanoseconds(pid) - before) / 1e9;
         if (!alive()) {
             state.SkipWithError(daemonItself ? "the daemon ended during the wait" : "the bare client ended");
             break;

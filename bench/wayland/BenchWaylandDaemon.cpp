@@ -9,6 +9,7 @@
 // Times are the medians of a few rounds, read back with grim; the ratios divide the daemon's
 // by the bare client's.
 #include "BenchRatio.h"
+#include "ProcessFigures.h"
 #include "OwnSessionBus.h"
 #include "OwnSway.h"
 #include "Process.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -110,30 +110,6 @@ double secondsUntil(Clock::time_point start, Condition condition, std::chrono::s
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-double cpuNanoseconds(pid_t pid)
-{
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    double total = 0;
-    if (DIR* dir = opendir(tasks.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-            double ns = 0;
-            if (stat >> ns)
-                total += ns;
-        }
-        closedir(dir);
-    }
-    return total;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // Rounds of: a key, the idle delay, until the output is covered (by a saver's frame when
 // `drawn`); a pause; a key until the desktop is back. `subject` is what is measured, whose
 // output says what went wrong when a round does not come to its end.
@@ -159,7 +135,7 @@ void coverAndUncover(benchmark::State& state, Stage& stage, ChildProcess& subjec
         times.push_back(timeTheKey ? gone : up);
         state.SetIterationTime(times.back());
     }
-    bench::reportFigure(figure, 1000 * median(times));
+    bench::reportFigure(figure, 1000 * bench::median(times));
 }
 
 void BM_DaemonIdleToFirstFrame(benchmark::State& state)
@@ -206,10 +182,10 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
     auto process = daemonItself ? stage.startDaemon("idleDelay=600\n") : stage.startBareClient(600s);
     double share = 0;
     for (auto _ : state) {
-        const double before = cpuNanoseconds(process->pid());
+        const double before = bench::cpuNanoseconds(process->pid());
         const auto start = Clock::now();
         std::this_thread::sleep_for(20s);
-        const double cpu = (cpuNanoseconds(process->pid()) - before) / 1e9;
+        const double cpu = (bench::cpuNanoseconds(process->pid()) - before) / 1e9;
         share = 100 * cpu / std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(std::max(cpu, 1e-6));
     }
