@@ -1,33 +1,27 @@
 #include "ViewImage.h"
 
 #include "FrameDriver.h"
-#include <saverkit/OpenGLView.h>
+#include "ViewPicture.h"
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
 
-#include <cstdint>
 #include <memory>
-#include <vector>
 
 using namespace saverkit;
 
 QImage viewImage(const FrameDriver& driver)
 {
-    if (OpenGLView* gl = driver.openGLSubview(); gl && gl->openGLContext()) {
-        int width = 0, height = 0;
-        gl->openGLContext()->makeCurrentContext();
-        auto pixels = std::make_unique<std::vector<std::uint32_t>>(gl->openGLContext()->readPixels(width, height));
-        if (width <= 0 || height <= 0 || pixels->size() < std::size_t(width) * height)
-            return {};
-        // The image owns the pixels read: no second copy of a large drawable.
-        std::vector<std::uint32_t>* owned = pixels.release();
-        return QImage(
-            reinterpret_cast<uchar*>(owned->data()), width, height, width * 4, QImage::Format_RGB32,
-            [](void* data) { delete static_cast<std::vector<std::uint32_t>*>(data); }, owned);
-    }
-    const Canvas& canvas = *driver.view().canvas();
-    return QImage(reinterpret_cast<const uchar*>(canvas.row(0)), canvas.width(), canvas.height(), canvas.stride(),
-                  QImage::Format_RGB32);
+    const ViewPicture picture = viewPicture(driver);
+    if (picture.isNull())
+        return {};
+    const auto* bits = reinterpret_cast<const uchar*>(picture.pixels);
+    if (!picture.owned)
+        return QImage(bits, picture.width, picture.height, picture.stride, QImage::Format_RGB32);
+    // The image keeps the pixels read: no second copy of a large drawable.
+    auto* owned = new std::shared_ptr<std::vector<std::uint32_t>>(picture.owned);
+    return QImage(
+        const_cast<uchar*>(bits), picture.width, picture.height, picture.stride, QImage::Format_RGB32,
+        [](void* data) { delete static_cast<std::shared_ptr<std::vector<std::uint32_t>>*>(data); }, owned);
 }
 
 QImage ownedViewImage(const FrameDriver& driver)

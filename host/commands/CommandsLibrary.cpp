@@ -6,7 +6,7 @@
 namespace {
 
 const LibraryCommand libraryCommands[] = {
-    {"listCommand", listCommand},         {"runCommand", runCommand},
+    {"listCommand", listCommand},
     {"renderCommand", renderCommand},     {"defaultsCommand", defaultsCommand},
     {"settingsCommand", settingsCommand}, {"checkUpdatesCommand", checkUpdatesCommand},
 };

@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "run/DisplayCheck.h"
+#include "run/ToolkitStart.h"
 #include "run/ReportedScreens.h"
 #include "run/SessionServices.h"
 
@@ -32,7 +33,7 @@ void printScreens(Arguments& args)
         return;
     }
     stayOffTheSessionBus();
-    const std::unique_ptr<QApplication> app = display->startApplication(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = startApplication(*display, args.qtArgc, args.qtArgv);
     const std::vector<ReportedScreen> screens = reportedScreens(QGuiApplication::screens());
     const ScreenLayout layout = layOutScreens(screens);
     std::vector<std::string> names, geometries, views;

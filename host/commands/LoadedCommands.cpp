@@ -88,6 +88,11 @@ int runLoadedDaemonCommand(const char* function, Arguments& args)
     return runFrom("libsaverhost-daemon.so", "saverhostRunDaemonCommand", function, args);
 }
 
+int runLoadedLiveCommand(const char* function, Arguments& args)
+{
+    return runFrom("libsaverhost-run.so", "saverhostRunLiveCommand", function, args);
+}
+
 int runLoadedCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                         const std::string& commonOptions)
 {
@@ -104,11 +109,16 @@ int runLoadedCompletion(Arguments& args, const std::vector<CompletionCommand>& c
     }
 
 SAVERHOST_LOADED_COMMAND(listCommand)
-SAVERHOST_LOADED_COMMAND(runCommand)
 SAVERHOST_LOADED_COMMAND(renderCommand)
 SAVERHOST_LOADED_COMMAND(defaultsCommand)
 SAVERHOST_LOADED_COMMAND(settingsCommand)
 SAVERHOST_LOADED_COMMAND(checkUpdatesCommand)
+
+// `run`, in a library of its own.
+int runCommand(Arguments& args)
+{
+    return runLoadedLiveCommand("runCommand", args);
+}
 
 // The same for a command of the daemon library.
 #define SAVERHOST_DAEMON_COMMAND(function)                                                                             \

@@ -8,8 +8,9 @@ struct CompletionCommand;
 
 // Every command but help runs in a library of lib/saverhost/, loaded only when a command runs, so
 // that `--version` and `help` map no more than the C++ runtime: the daemon and the bus-control
-// commands in libsaverhost-daemon.so (Qt Core, D-Bus, X11), the others in
-// libsaverhost-commands.so.
+// commands in libsaverhost-daemon.so (Qt Core, D-Bus, X11), `run` in libsaverhost-run.so (Qt
+// Core, X11, EGL: Qt Gui only when it hands a run on another display to the commands library),
+// the others in libsaverhost-commands.so.
 
 // The --config-dir given, for the command that runs.
 void setCommandsConfigDirectory(std::string folder);
@@ -19,8 +20,9 @@ void setCommandsCatchQuitSignals();
 
 // Loads the commands library and runs `function` (the name of its function in commands/Commands.h).
 int runLoadedCommand(const char* function, Arguments& args);
-// The same for a command of the daemon library.
+// The same for a command of the daemon library, and for `run`.
 int runLoadedDaemonCommand(const char* function, Arguments& args);
+int runLoadedLiveCommand(const char* function, Arguments& args);
 // Loads the commands library and runs `completion` with the program's command table.
 int runLoadedCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                         const std::string& commonOptions);
@@ -33,9 +35,11 @@ struct LoadedCommandSetup {
 };
 
 // What the commands library exports: runs the command `function`, or returns -1 when it has no
-// such command; and runs `completion`. The daemon library exports saverhostRunDaemonCommand, a
-// name of its own, since the commands library links it.
+// such command; and runs `completion`. The daemon library exports saverhostRunDaemonCommand and
+// the run library saverhostRunLiveCommand, names of their own, since the commands library links
+// them.
 extern "C" int saverhostRunCommand(const char* function, Arguments& args, const LoadedCommandSetup& setup);
 extern "C" int saverhostRunDaemonCommand(const char* function, Arguments& args, const LoadedCommandSetup& setup);
+extern "C" int saverhostRunLiveCommand(const char* function, Arguments& args, const LoadedCommandSetup& setup);
 extern "C" int saverhostRunCompletion(Arguments& args, const std::vector<CompletionCommand>& commands,
                                       const std::string& commonOptions, const LoadedCommandSetup& setup);

@@ -2,88 +2,82 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "LoadedBundle.h"
-#include "RandomSeed.h"
 #include "RasteriserThreads.h"
 #include "run/DisplayCheck.h"
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
-#include "run/QuitSignals.h"
 #include "run/RunSession.h"
-#include "run/SessionServices.h"
+#include "run/ToolkitRun.h"
+#include "run/X11RunDisplay.h"
 #include "run/X11ScreenSize.h"
-#include <saverkit/host/HostServices.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
-#include <memory>
 #include <optional>
 
-using namespace saverkit;
+#include <X11/Xlib.h>
 
 namespace {
 
-enum class Placement { FullScreen, Window, ForeignWindow };
+X11RunDisplay* bellDisplay = nullptr;
 
-struct RunOptions {
-    Placement placement = Placement::FullScreen;
-    unsigned long windowId = 0;
-    double fps = 30;
-    std::optional<unsigned> seed;
-};
+void ringX11Bell()
+{
+    if (bellDisplay)
+        bellDisplay->ringBell();
+}
 
-// Before the toolkit starts its threads, at the size the views will draw at as far as it is
-// known yet: a full screen's views together cover about the X screen.
-RasteriserThreads::Choice chooseRasteriserThreads(const LoadedBundle& bundle, const RunOptions& options)
+// Before anything starts threads, at the size the views will draw at as far as it is known
+// yet: a full screen's views together cover about the screen.
+RasteriserThreads::Choice chooseRasteriserThreads(const LoadedBundle& bundle, const LiveRun& run, Display* x11)
 {
     int width = 960, height = 600;
-    if (options.placement == Placement::FullScreen && !x11ScreenSize(width, height)) {
-        width = 1920;
-        height = 1080;
+    if (run.fullScreen) {
+        if (x11) {
+            width = DisplayWidth(x11, DefaultScreen(x11));
+            height = DisplayHeight(x11, DefaultScreen(x11));
+        } else if (!x11ScreenSize(width, height)) {
+            width = 1920;
+            height = 1080;
+        }
     }
-    return RasteriserThreads::chooseForFrameRate(bundle, width, height, options.fps);
+    return RasteriserThreads::chooseForFrameRate(bundle, width, height, run.fps);
 }
 
 }  // namespace
 
 int runCommand(Arguments& args)
 {
-    RunOptions options;
+    LiveRun run;
+    std::optional<unsigned long> windowId;
     const bool inWindow = args.takeFlag("--window");
-    if (auto id = args.takeOption("--window-id")) {
-        options.placement = Placement::ForeignWindow;
-        options.windowId = parseWindowId("--window-id", *id);
-    }
-    if (inWindow && options.placement == Placement::ForeignWindow)
+    if (auto id = args.takeOption("--window-id"))
+        windowId = parseWindowId("--window-id", *id);
+    if (inWindow && windowId)
         throw UsageError("--window and --window-id exclude each other");
-    if (inWindow)
-        options.placement = Placement::Window;
+    run.fullScreen = !inWindow;
     if (auto fps = args.takeOption("--fps"))
-        options.fps = parseRate("--fps", *fps);
+        run.fps = parseRate("--fps", *fps);
     if (auto seed = args.takeOption("--seed"))
-        options.seed = parseSeed("--seed", *seed);
+        run.seed = parseSeed("--seed", *seed);
     const std::string module = takeModuleWord(args);
     args.expectEnd();
 
     LoadedBundle bundle(findBundle(module));
-    if (options.placement == Placement::ForeignWindow)
-        return runInForeignWindow(bundle, options.windowId, options.fps, options.seed, args.qtArgc, args.qtArgv);
+    if (windowId)
+        return runInForeignWindow(bundle, *windowId, run.fps, run.seed, args.qtArgc, args.qtArgv);
 
-    stayOffTheSessionBus();
-    const RasteriserThreads::Choice threads = chooseRasteriserThreads(bundle, options);
     DisplayCheck display;
-    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
-    seedRandomGenerator(options.seed);
-    HostServices::useLiveClock();
-    HostServices::setRinger(&QApplication::beep);
-
-    int status = 0;
-    {
-        RunSession session(bundle, options.placement == Placement::FullScreen, options.fps,
-                           KeptCountWatch(threads.key, threads.threads, options.fps));
-        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
-        status = app->exec();
-        session.rethrowFailure();
+    if (!display.onX11()) {
+        run.threads = chooseRasteriserThreads(bundle, run, nullptr);
+        return runOnToolkit({bundle, run, display, args.qtArgc, args.qtArgv});
     }
-    HostServices::setRinger(nullptr);
+    Display* connection = display.takeConnection();
+    run.threads = chooseRasteriserThreads(bundle, run, connection);
+    QCoreApplication app(args.qtArgc, args.qtArgv);
+    X11RunDisplay x11(connection);
+    bellDisplay = &x11;
+    const int status = runLive(x11, bundle, run, ringX11Bell);
+    bellDisplay = nullptr;
     return status;
 }

@@ -4,6 +4,7 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "run/DisplayCheck.h"
+#include "run/ToolkitStart.h"
 #include "run/QuitSignals.h"
 #include "settings/SettingsWindow.h"
 #include <saverkit/host/HostServices.h>
@@ -66,7 +67,7 @@ int settingsCommand(Arguments& args)
     }
     DisplayCheck display;
 
-    const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    const std::unique_ptr<QApplication> app = startApplication(display, args.qtArgc, args.qtArgv);
     seedRandomGenerator(std::nullopt);
     HostServices::useLiveClock();
     HostServices::setRinger(&QApplication::beep);

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -17,12 +18,13 @@ std::function<void()>& lostHandler()
     return handler;
 }
 
+const char* lostLine = "saverhost: the X11 display went away; the daemon ends\n";
+
 int connectionLost(Display*)
 {
     if (lostHandler())
         lostHandler()();
-    static const char line[] = "saverhost: the X11 display went away; the daemon ends\n";
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, lostLine, std::strlen(lostLine));
     _exit(1);
 }
 
@@ -40,6 +42,17 @@ XConnection::XConnection()
         const char* name = XDisplayName(nullptr);
         throw CommandFailure("cannot open the X11 display " + inQuotes(name ? name : ""));
     }
+    watch();
+}
+
+XConnection::XConnection(Display* opened, const char* line) : display_(opened)
+{
+    lostLine = line;
+    watch();
+}
+
+void XConnection::watch()
+{
     XSetIOErrorHandler(connectionLost);
     XSetErrorHandler(ignoreError);
     notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_), QSocketNotifier::Read);

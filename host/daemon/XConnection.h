@@ -18,6 +18,8 @@ class XConnection : public QObject {
 public:
     // Throws CommandFailure when the display cannot be opened.
     XConnection();
+    // Takes over a connection opened already; `lostLine` is what is said when the server goes away.
+    XConnection(Display* opened, const char* lostLine);
     ~XConnection() override;
     XConnection(const XConnection&) = delete;
     XConnection& operator=(const XConnection&) = delete;
@@ -33,6 +35,7 @@ public:
     static void setConnectionLostHandler(std::function<void()> handler);
 
 private:
+    void watch();
     void dispatchPending();
 
     Display* display_ = nullptr;

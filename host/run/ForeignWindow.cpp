@@ -1,8 +1,9 @@
 #include "ForeignWindow.h"
 
 #include "HostError.h"
+#include "ViewPicture.h"
 
-#include <QImage>
+#include <QRect>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -110,19 +111,19 @@ ForeignWindow::~ForeignWindow()
     XCloseDisplay(display_);
 }
 
-void ForeignWindow::present(const QImage& picture, const std::vector<PixelRect>& rectangles)
+void ForeignWindow::present(const ViewPicture& picture, const std::vector<PixelRect>& rectangles)
 {
     if (picture.isNull() || rectangles.empty() || gone_)
         return;
     // The image borrows the picture's pixels; XPutImage converts them to the server's byte order.
     XImage* image
         = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
-                       reinterpret_cast<char*>(const_cast<uchar*>(picture.constBits())), unsigned(picture.width()),
-                       unsigned(picture.height()), 32, int(picture.bytesPerLine()));
+                       reinterpret_cast<char*>(const_cast<std::uint32_t*>(picture.pixels)), unsigned(picture.width),
+                       unsigned(picture.height), 32, picture.stride);
     if (!image)
         return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-    const QRect bounds = picture.rect().intersected(QRect(QPoint(), size_));
+    const QRect bounds = QRect(0, 0, picture.width, picture.height).intersected(QRect(QPoint(), size_));
     for (const PixelRect& r : rectangles) {
         const QRect area = QRect(r.x, r.y, r.width, r.height).intersected(bounds);
         if (!area.isEmpty())

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-class QImage;
+struct ViewPicture;
 class QSocketNotifier;
 struct _XDisplay;
 struct _XGC;
@@ -31,9 +31,8 @@ public:
     unsigned long id() const { return id_; }
     QSize size() const { return size_; }  // in device pixels
 
-    // Copies these rectangles of `picture` (RGB32, one pixel per window pixel, top row first)
-    // into the window.
-    void present(const QImage& picture, const std::vector<saverkit::PixelRect>& rectangles);
+    // Copies these rectangles of `picture` (one pixel per window pixel) into the window.
+    void present(const ViewPicture& picture, const std::vector<saverkit::PixelRect>& rectangles);
     // Sounds the bell of the window's display.
     void ringBell();
 

@@ -4,7 +4,7 @@
 #include "RandomSeed.h"
 #include "RasteriserThreadCache.h"
 #include "RasteriserThreads.h"
-#include "ViewImage.h"
+#include "ViewPicture.h"
 #include "run/ForeignWindow.h"
 #include "run/QuitSignals.h"
 #include <saverkit/Screen.h>
@@ -13,7 +13,6 @@
 #include <saverkit/host/HostServices.h>
 
 #include <QCoreApplication>
-#include <QImage>
 #include <QTimer>
 
 #include <csignal>
@@ -31,9 +30,9 @@ void ringLockerBell()
         bellWindow->ringBell();
 }
 
-std::vector<PixelRect> whole(const QImage& picture)
+std::vector<PixelRect> whole(const ViewPicture& picture)
 {
-    return {PixelRect{0, 0, picture.width(), picture.height()}};
+    return {PixelRect{0, 0, picture.width, picture.height}};
 }
 
 }  // namespace
@@ -63,7 +62,7 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
         QObject::connect(&timer, &QTimer::timeout, [&] {
             driver.tick();
             std::vector<PixelRect> damage = driver.view().canvas()->takeDamage();
-            const QImage picture = viewImage(driver);
+            const ViewPicture picture = viewPicture(driver);
             // An OpenGL view redraws everything every frame.
             if (wholePicture || driver.openGLSubview())
                 damage = whole(picture);
@@ -83,7 +82,7 @@ int runInForeignWindow(const LoadedBundle& bundle, unsigned long windowId, doubl
         QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
         driver.start();
         // What startAnimation drew (a view blanks its screen there) is shown before the first frame.
-        const QImage blank = viewImage(driver);
+        const ViewPicture blank = viewPicture(driver);
         foreign.present(blank, whole(blank));
         wholePicture = false;
         foreign.startWatching();

@@ -2,36 +2,36 @@
 
 #include "HostError.h"
 #include "LoadedBundle.h"
-#include "run/OpenGLWindowContext.h"
-#include "run/ReportedScreens.h"
+#include "RandomSeed.h"
+#include "run/QuitSignals.h"
 #include "run/UnmanagedViews.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QCoreApplication>
 
 #include <algorithm>
 
 using namespace saverkit;
 
-RunSession::RunSession(const LoadedBundle& bundle, bool fullScreen, double fps, KeptCountWatch watch)
-    : bundle_(bundle), fullScreen_(fullScreen), watch_(std::move(watch))
+RunSession::RunSession(RunDisplay& display, const LoadedBundle& bundle, bool fullScreen, double fps,
+                       KeptCountWatch watch)
+    : display_(display), bundle_(bundle), fullScreen_(fullScreen), watch_(std::move(watch))
 {
     if (!registerScreens())
         throw CommandFailure("the display reports no screen");
     HostServices::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
-        return std::unique_ptr<OpenGLContext>(new OpenGLWindowContext(windowFor(view)));
+        return windowFor(view).makeOpenGLContext();
     });
     if (fullScreen) {
         showOnKeptScreens();
         followMonitors();
     } else {
-        QScreen* main = keptScreens_.front();
-        QRect frame(QPoint(), QSize(960, 600).boundedTo(main->availableSize()));
-        frame.moveCenter(main->availableGeometry().center());
+        const RunMonitor main = keptScreens_.front();
+        QRect frame(QPoint(), QSize(960, 600).boundedTo(main.availableGeometry.size()));
+        frame.moveCenter(main.availableGeometry.center());
         addOutput(main, frame, Screen::mainScreen());
     }
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
@@ -56,21 +56,24 @@ void RunSession::rethrowFailure() const
 // false when the window system reports no screen at all.
 bool RunSession::registerScreens()
 {
-    const QList<QScreen*> all = QGuiApplication::screens();
-    const ScreenLayout layout = layOutScreens(reportedScreens(all));
+    const std::vector<RunMonitor> all = display_.monitors();
+    std::vector<ReportedScreen> reported;
+    for (const RunMonitor& monitor : all)
+        reported.push_back(monitor.reported);
+    const ScreenLayout layout = layOutScreens(reported);
     if (layout.main < 0)  // between the last monitor going and the next coming
         return false;
     keptScreens_.clear();
     for (int i : layout.stacking)
         keptScreens_.push_back(all[i]);
     std::rotate(keptScreens_.rbegin(), keptScreens_.rbegin() + 1, keptScreens_.rend());
-    const QRect main = keptScreens_.front()->geometry();
+    const QRect main = keptScreens_.front().reported.geometry;
     std::vector<Screen> screens;
-    for (QScreen* s : keptScreens_) {
+    for (const RunMonitor& s : keptScreens_) {
         // Screen frames in device pixels, with y up from the main screen's bottom edge.
-        const qreal ratio = s->devicePixelRatio();
-        const QRect g = s->geometry();
-        screens.emplace_back(screenNumber(s),
+        const double ratio = s.devicePixelRatio;
+        const QRect g = s.reported.geometry;
+        screens.emplace_back(screenNumber(s.key),
                              makeRect(g.x() * ratio, (main.bottom() + 1 - g.bottom() - 1) * ratio, g.width() * ratio,
                                       g.height() * ratio),
                              ratio);
@@ -81,17 +84,17 @@ bool RunSession::registerScreens()
 
 // A number per screen for as long as it exists, so that a view's screen and the main screen
 // compare alike across changes of the monitor list.
-int RunSession::screenNumber(QScreen* screen)
+int RunSession::screenNumber(std::uintptr_t monitor)
 {
-    const auto known = screenNumbers_.find(screen);
+    const auto known = screenNumbers_.find(monitor);
     if (known != screenNumbers_.end())
         return known->second;
-    return screenNumbers_[screen] = nextScreenNumber_++;
+    return screenNumbers_[monitor] = nextScreenNumber_++;
 }
 
-Screen* RunSession::registeredScreen(QScreen* screen)
+Screen* RunSession::registeredScreen(std::uintptr_t monitor)
 {
-    const int number = screenNumber(screen);
+    const int number = screenNumber(monitor);
     for (Screen* s : Screen::screens())
         if (s->screenNumber() == number)
             return s;
@@ -103,17 +106,22 @@ Screen* RunSession::registeredScreen(QScreen* screen)
 // decides at its start whether it is on the main screen. The main view is raised last.
 void RunSession::showOnKeptScreens()
 {
-    QScreen* main = keptScreens_.front();
+    const auto kept = [this](std::uintptr_t key) {
+        return std::find_if(keptScreens_.begin(), keptScreens_.end(),
+                            [key](const RunMonitor& m) { return m.key == key; });
+    };
+    const std::uintptr_t main = keptScreens_.front().key;
     std::erase_if(outputs_, [&](const Output& o) {
-        return std::find(keptScreens_.begin(), keptScreens_.end(), o.screen) == keptScreens_.end()
-            || o.onMainScreen != (o.screen == main);
+        return kept(o.monitor) == keptScreens_.end() || o.onMainScreen != (o.monitor == main);
     });
-    for (Output& output : outputs_)
-        if (output.window->geometry() != output.screen->geometry())
-            output.window->setGeometry(output.screen->geometry());
+    for (Output& output : outputs_) {
+        const QRect geometry = kept(output.monitor)->reported.geometry;
+        if (output.window->geometry() != geometry)
+            output.window->setGeometry(geometry);
+    }
     for (auto s = keptScreens_.rbegin(); s != keptScreens_.rend(); ++s)
-        if (std::none_of(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.screen == *s; }))
-            addOutput(*s, (*s)->geometry(), registeredScreen(*s));
+        if (std::none_of(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.monitor == s->key; }))
+            addOutput(*s, s->reported.geometry, registeredScreen(s->key));
     for (Output& output : outputs_)
         if (output.onMainScreen)
             output.window->raise();
@@ -129,33 +137,23 @@ void RunSession::followMonitors()
         if (registerScreens())
             showOnKeptScreens();
     });
-    auto watch = [this](QScreen* screen) {
-        QObject::connect(screen, &QScreen::geometryChanged, &relayout_, qOverload<>(&QTimer::start));
-    };
-    for (QScreen* screen : QGuiApplication::screens())
-        watch(screen);
-    QObject::connect(qApp, &QGuiApplication::screenAdded, &relayout_, [this, watch](QScreen* screen) {
-        watch(screen);
-        relayout_.start();
-    });
-    QObject::connect(qApp, &QGuiApplication::primaryScreenChanged, &relayout_, qOverload<>(&QTimer::start));
-    // The screen is going: its view goes with it now rather than move to another screen.
-    QObject::connect(qApp, &QGuiApplication::screenRemoved, &relayout_, [this](QScreen* screen) {
-        std::erase_if(outputs_, [&](const Output& o) { return o.screen == screen; });
-        screenNumbers_.erase(screen);
+    QObject::connect(&display_, &RunDisplay::monitorsChanged, &relayout_, qOverload<>(&QTimer::start));
+    // The monitor is going: its view goes with it now rather than move to another monitor.
+    QObject::connect(&display_, &RunDisplay::monitorRemoved, &relayout_, [this](std::uintptr_t monitor) {
+        std::erase_if(outputs_, [&](const Output& o) { return o.monitor == monitor; });
+        screenNumbers_.erase(monitor);
         relayout_.start();
     });
 }
 
-void RunSession::addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
+void RunSession::addOutput(const RunMonitor& monitor, QRect geometry, Screen* viewScreen)
 {
     Output output;
-    output.screen = screen;
+    output.monitor = monitor.key;
     output.onMainScreen = viewScreen == Screen::mainScreen();
-    output.window = std::make_unique<SaverWindow>(true);
-    SaverWindow& window = *output.window;
-    window.setScreen(screen);
-    window.setTitle(QString::fromStdString("saverhost: " + bundle_.info().moduleName));
+    output.window
+        = display_.makeSurface(monitor.key, QString::fromStdString("saverhost: " + bundle_.info().moduleName), true);
+    ViewSurface& window = *output.window;
     window.setGeometry(geometry);
     output.viewWindow = std::make_unique<Window>(viewScreen);
     const QSize size = window.deviceSize();
@@ -166,24 +164,23 @@ void RunSession::addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
     ScreenSaverView& view = output.driver->view();
     output.drawsThroughOpenGL = output.driver->openGLSubview() != nullptr;
     window.setCanvas(output.drawsThroughOpenGL ? nullptr : view.canvas());
-    QObject::connect(&window, &SaverWindow::deviceSizeChanged, [&view](QSize s) {
+    QObject::connect(&window, &ViewSurface::deviceSizeChanged, [&view](QSize s) {
         if (view.frame().size != Size{double(s.width()), double(s.height())})
             view.setFrameSize(Size{double(s.width()), double(s.height())});
     });
-    QObject::connect(&window, &SaverWindow::userActivity, qApp, &QCoreApplication::quit);
-    if (fullScreen_ && qEnvironmentVariableIsSet(unmanagedViewsVariable)) {
-        window.setFlag(Qt::BypassWindowManagerHint);
-        window.show();
-    } else if (fullScreen_) {
-        window.showFullScreen();
-    } else {
-        window.show();
-    }
+    QObject::connect(&window, &ViewSurface::userActivity, qApp, &QCoreApplication::quit);
+    QObject::connect(&window, &ViewSurface::closed, qApp, &QCoreApplication::quit);
+    if (!fullScreen_)
+        window.show(ViewSurface::Placement::Window);
+    else if (qEnvironmentVariableIsSet(unmanagedViewsVariable))
+        window.show(ViewSurface::Placement::Unmanaged);
+    else
+        window.show(ViewSurface::Placement::FullScreen);
     // An OpenGL view draws straight on the window, so it starts once the window is shown at
     // its final size: on Wayland a surface must not get a frame before it is configured,
     // and a GL drawable resized between a frame's drawing and its presenting is lost.
     if (output.drawsThroughOpenGL)
-        QObject::connect(&window, &SaverWindow::exposed, &window, [driver = output.driver.get()] { driver->start(); });
+        QObject::connect(&window, &ViewSurface::exposed, &window, [driver = output.driver.get()] { driver->start(); });
     else
         output.driver->start();
     outputs_.push_back(std::move(output));
@@ -191,7 +188,7 @@ void RunSession::addOutput(QScreen* screen, QRect geometry, Screen* viewScreen)
 
 // The window an OpenGL view draws on: its own view's window, or the one being set up while
 // a view makes its subviews in initWithFrame.
-QWindow& RunSession::windowFor(OpenGLView& view)
+ViewSurface& RunSession::windowFor(OpenGLView& view)
 {
     for (Output& output : outputs_)
         if (output.viewWindow.get() == view.window())
@@ -216,4 +213,21 @@ void RunSession::tick()
         timer_.stop();
         QCoreApplication::exit(1);
     }
+}
+
+int runLive(RunDisplay& display, const LoadedBundle& bundle, const LiveRun& run, void (*ringer)())
+{
+    seedRandomGenerator(run.seed);
+    HostServices::useLiveClock();
+    HostServices::setRinger(ringer);
+    int status = 0;
+    {
+        RunSession session(display, bundle, run.fullScreen, run.fps,
+                           KeptCountWatch(run.threads.key, run.threads.threads, run.fps));
+        QuitSignals quitSignals([](int) { QCoreApplication::quit(); });
+        status = QCoreApplication::exec();
+        session.rethrowFailure();
+    }
+    HostServices::setRinger(nullptr);
+    return status;
 }

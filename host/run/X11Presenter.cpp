@@ -100,6 +100,7 @@ void mergeDamage(std::vector<PixelRect>& rects)
 
 struct X11Presenter::Impl {
     Display* display = nullptr;
+    bool ownsDisplay = true;
     ::Window window = 0;
     GC gc = nullptr;
     Visual* visual = nullptr;
@@ -127,7 +128,8 @@ struct X11Presenter::Impl {
         if (gc)
             XFreeGC(display, gc);
         unregisterDisplay(display);
-        XCloseDisplay(display);
+        if (ownsDisplay)
+            XCloseDisplay(display);
     }
 
     void dropSegment()
@@ -193,12 +195,9 @@ struct X11Presenter::Impl {
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (putPending) {
-            while (XPending(display) > 0) {
-                XEvent event;
-                XNextEvent(display, &event);
-                if (event.type == completionEvent)
-                    putPending = false;
-            }
+            // Only completions: on a shared connection the other events are its owner's.
+            for (XEvent event; XCheckTypedEvent(display, completionEvent, &event);)
+                putPending = false;
             if (!putPending || LastKnownRequestProcessed(display) >= lastPut)
                 break;
             const auto left
@@ -265,6 +264,19 @@ std::unique_ptr<X11Presenter> X11Presenter::create(const char* displayName, unsi
     impl->display = XOpenDisplay(displayName);
     if (!impl->display)
         return nullptr;
+    return setUp(std::move(impl), window);
+}
+
+std::unique_ptr<X11Presenter> X11Presenter::createOn(Display* display, unsigned long window)
+{
+    auto impl = std::make_unique<Impl>();
+    impl->display = display;
+    impl->ownsDisplay = false;
+    return setUp(std::move(impl), window);
+}
+
+std::unique_ptr<X11Presenter> X11Presenter::setUp(std::unique_ptr<Impl> impl, unsigned long window)
+{
     registerDisplay(impl->display);
     impl->window = window;
     XWindowAttributes attributes;

@@ -1,0 +1,103 @@
+#include "X11RunDisplay.h"
+
+#include "run/X11ViewWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+X11RunDisplay::X11RunDisplay(Display* connection)
+    : connection_(connection, "saverhost: the X11 display went away\n"), egl_(connection)
+{
+    Display* x = display();
+    int errors = 0, major = 0, minor = 0;
+    // Monitors came with RandR 1.5; before it the screen is one monitor.
+    if (XRRQueryExtension(x, &randrEvents_, &errors) && XRRQueryVersion(x, &major, &minor)
+        && (major > 1 || (major == 1 && minor >= 5)))
+        XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask
+                                                     | RROutputChangeNotifyMask | RROutputPropertyNotifyMask);
+    else
+        randrEvents_ = -1;
+    connection_.addEventHandler([this](XEvent& event) { handle(event); });
+}
+
+X11RunDisplay::~X11RunDisplay() = default;
+
+std::string X11RunDisplay::atomName(unsigned long atom) const
+{
+    auto known = atomNames_.find(atom);
+    if (known != atomNames_.end())
+        return known->second;
+    char* name = atom ? XGetAtomName(display(), atom) : nullptr;
+    std::string text = name ? name : "";
+    if (name)
+        XFree(name);
+    return atomNames_[atom] = text;
+}
+
+std::vector<RunMonitor> X11RunDisplay::monitors() const
+{
+    Display* x = display();
+    std::vector<RunMonitor> found;
+    if (randrEvents_ >= 0) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+        for (int i = 0; i < count; ++i) {
+            const XRRMonitorInfo& m = monitors[i];
+            const QRect geometry(m.x, m.y, m.width, m.height);
+            found.push_back({std::uintptr_t(m.name),
+                             {QString::fromStdString(atomName(m.name)), geometry, m.primary != 0},
+                             1,
+                             geometry});
+        }
+        if (monitors)
+            XRRFreeMonitors(monitors);
+    }
+    if (found.empty()) {  // no RandR, or no monitor it knows: the screen as one
+        const QRect screen(0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x)));
+        found.push_back({0, {"screen", screen, true}, 1, screen});
+    }
+    if (found.size() == 1)
+        found.front().reported.primary = true;
+    knownMonitors_.clear();
+    for (const RunMonitor& monitor : found)
+        knownMonitors_.insert(monitor.key);
+    return found;
+}
+
+std::unique_ptr<ViewSurface> X11RunDisplay::makeSurface(std::uintptr_t, const QString& title, bool endsOnInput)
+{
+    return std::make_unique<X11ViewWindow>(*this, title, endsOnInput);
+}
+
+void X11RunDisplay::ringBell()
+{
+    XBell(display(), 0);
+    XFlush(display());
+}
+
+void X11RunDisplay::addWindow(unsigned long window, X11ViewWindow* view)
+{
+    windows_[window] = view;
+}
+
+void X11RunDisplay::removeWindow(unsigned long window)
+{
+    windows_.erase(window);
+}
+
+void X11RunDisplay::handle(XEvent& event)
+{
+    if (randrEvents_ >= 0 && event.type >= randrEvents_ && event.type <= randrEvents_ + RRNotify) {
+        XRRUpdateConfiguration(&event);
+        const std::set<std::uintptr_t> before = knownMonitors_;
+        monitors();
+        for (std::uintptr_t key : before)
+            if (!knownMonitors_.contains(key))
+                emit monitorRemoved(key);
+        emit monitorsChanged();
+        return;
+    }
+    const auto window = windows_.find(event.xany.window);
+    if (window != windows_.end())
+        window->second->handle(event);
+}
