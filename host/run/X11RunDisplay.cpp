@@ -17,6 +17,8 @@ X11RunDisplay::X11RunDisplay(Display* connection)
                                                      | RROutputChangeNotifyMask | RROutputPropertyNotifyMask);
     else
         randrEvents_ = -1;
+    // A monitor set or deleted through RandR shows only as the root window's configuration.
+    XSelectInput(x, DefaultRootWindow(x), StructureNotifyMask);
     connection_.addEventHandler([this](XEvent& event) { handle(event); });
 }
 
@@ -39,13 +41,18 @@ std::vector<RunMonitor> X11RunDisplay::monitors() const
     Display* x = display();
     std::vector<RunMonitor> found;
     if (randrEvents_ >= 0) {
+        // The primary monitor is the one RandR marks, or the one showing the primary output.
+        const RROutput primaryOutput = XRRGetOutputPrimary(x, DefaultRootWindow(x));
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
         for (int i = 0; i < count; ++i) {
             const XRRMonitorInfo& m = monitors[i];
             const QRect geometry(m.x, m.y, m.width, m.height);
+            bool primary = m.primary != 0;
+            for (int o = 0; o < m.noutput && primaryOutput; ++o)
+                primary = primary || m.outputs[o] == primaryOutput;
             found.push_back({std::uintptr_t(m.name),
-                             {QString::fromStdString(atomName(m.name)), geometry, m.primary != 0},
+                             {QString::fromStdString(atomName(m.name)), geometry, primary},
                              1,
                              geometry});
         }
@@ -87,7 +94,9 @@ void X11RunDisplay::removeWindow(unsigned long window)
 
 void X11RunDisplay::handle(XEvent& event)
 {
-    if (randrEvents_ >= 0 && event.type >= randrEvents_ && event.type <= randrEvents_ + RRNotify) {
+    const bool rootChanged = event.type == ConfigureNotify && event.xconfigure.window == DefaultRootWindow(display());
+    const bool randr = randrEvents_ >= 0 && event.type >= randrEvents_ && event.type <= randrEvents_ + RRNotify;
+    if (rootChanged || randr) {
         XRRUpdateConfiguration(&event);
         const std::set<std::uintptr_t> before = knownMonitors_;
         monitors();

@@ -589,12 +589,13 @@ TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
     EXPECT_EQ(result.err, "");
 }
 
-// A display that lets the host's own check in and then turns the toolkit away: one line.
-TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
+// A display with one place left: a run on X11 needs no more than one connection, the one its
+// display check opened, and shows its window.
+TEST(RunOnAFullServer, OnePlaceLeftIsEnough)
 {
     OwnXServer server("800x600", {"-noreset", "-maxclients", "64"});
     ASSERT_FALSE(server.display().empty()) << server.problem();
-    // Every place taken but one: the check gets that, the toolkit none.
+    // Every place taken but one.
     std::vector<Display*> clients;
     while (Display* client = XOpenDisplay(server.display().c_str()))
         clients.push_back(client);
@@ -602,15 +603,34 @@ TEST(RunOnAFullServer, ATurnedAwayToolkitIsOneLine)
     XCloseDisplay(clients.back());
     clients.pop_back();
     XSync(clients.front(), False);
-    std::this_thread::sleep_for(200ms);
 
     TempDir config;
     HostProcess host;
     host.setEnvironment("DISPLAY", server.display());
-    const ProcessResult result = host.run({"run", "fixture", "--window", "--config-dir", config.str()}, 20000);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.err.rfind("saverhost: cannot start on display " + server.display() + " (", 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    const auto shown = [&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool found = false;
+        if (!XQueryTree(clients.front(), DefaultRootWindow(clients.front()), &root, &parent, &children, &count))
+            return false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(clients.front(), children[i], &name) && name) {
+                found = std::string(name) == "saverhost: fixture";
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+        return found;
+    };
+    EXPECT_TRUE(eventually([&] { return shown() || !host.running(); }));
+    EXPECT_TRUE(host.running());
+    host.signal(SIGTERM);
+    const ProcessResult result = host.finish(3000);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
     for (Display* client : clients)
         XCloseDisplay(client);
 }
