@@ -4,6 +4,7 @@
 #include "Eventually.h"
 #include "HostProcess.h"
 #include "OwnXServer.h"
+#include "Process.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -180,6 +182,59 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 
 // The fixture puts its blue dot at x = random() % width, drawn once as its view is made: a run
 // seeded with --seed shows it where srandom(seed) says, in a window of its own or a locker's.
+// Closed by the window manager, as by its close button, a run in a window ends cleanly.
+TEST_F(RunOnDisplay, WindowEndsOnTheWindowManagersClose)
+{
+    ChildProcess windowManager({"/usr/bin/openbox"}, currentEnvironment());
+    ASSERT_TRUE(eventually([] {
+        return runShell("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos;
+    })) << "openbox did not start";
+    HostProcess host;
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; })) << "no window appeared";
+    ASSERT_TRUE(eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes) && redSquareAboveBottom(window, attributes.height);
+    })) << "the window shows no view";
+    // What a pager or a taskbar asks the manager; it asks the window to close.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = CurrentTime;
+    close.xclient.data.l[1] = 2;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
+    XSync(display, False);
+    const ProcessResult result = host.finish(5000);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
+// A run on X11 draws through Xlib alone: neither the toolkit's X11 platform nor the commands
+// library that brings it is in the process.
+TEST_F(RunOnDisplay, RunOnX11MapsNoToolkitPlatform)
+{
+    for (const bool inWindow : {true, false}) {
+        SCOPED_TRACE(inWindow ? "in a window" : "full screen");
+        std::vector<std::string> words{"run", "fixture", "--config-dir", config.str()};
+        if (inWindow)
+            words.push_back("--window");
+        HostProcess host;
+        host.start(words);
+        ASSERT_TRUE(eventually([&] { return windowNamed("saverhost: fixture") != 0 || !host.running(); }));
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        EXPECT_NE(mapped.find("libsaverhost-run.so"), std::string::npos);
+        for (const char* library : {"libsaverhost-commands.so", "libQt6XcbQpa", "libqxcb", "libxcb-icccm"})
+            EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
 TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)
 {
     const auto expectedX = [](unsigned seed, int width) {
