@@ -7,8 +7,10 @@ namespace {
 
 const LibraryCommand libraryCommands[] = {
     {"listCommand", listCommand},
-    {"renderCommand", renderCommand},     {"defaultsCommand", defaultsCommand},
-    {"settingsCommand", settingsCommand}, {"checkUpdatesCommand", checkUpdatesCommand},
+    {"renderCommand", renderCommand},
+    {"defaultsCommand", defaultsCommand},
+    {"settingsCommand", settingsCommand},
+    {"checkUpdatesCommand", checkUpdatesCommand},
 };
 
 }  // namespace

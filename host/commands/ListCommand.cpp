@@ -3,9 +3,9 @@
 #include "Commands.h"
 #include "HostError.h"
 #include "run/DisplayCheck.h"
-#include "run/ToolkitStart.h"
 #include "run/ReportedScreens.h"
 #include "run/SessionServices.h"
+#include "run/ToolkitStart.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -4,8 +4,8 @@
 #include "HostError.h"
 #include "RandomSeed.h"
 #include "run/DisplayCheck.h"
-#include "run/ToolkitStart.h"
 #include "run/QuitSignals.h"
+#include "run/ToolkitStart.h"
 #include "settings/SettingsWindow.h"
 #include <saverkit/host/HostServices.h>
 

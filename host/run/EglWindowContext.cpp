@@ -37,8 +37,9 @@ namespace {
 // A window configuration for desktop OpenGL whose native visual is the window's.
 EGLConfig configOfVisual(EGLDisplay display, VisualID visual)
 {
-    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                             EGL_COLOR_BUFFER_TYPE, EGL_RGB_BUFFER, EGL_NONE};
+    const EGLint wanted[]
+        = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_COLOR_BUFFER_TYPE,
+           EGL_RGB_BUFFER,   EGL_NONE};
     EGLint count = 0;
     if (!eglChooseConfig(display, wanted, nullptr, 0, &count) || count <= 0)
         return nullptr;

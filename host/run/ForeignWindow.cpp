@@ -116,10 +116,9 @@ void ForeignWindow::present(const ViewPicture& picture, const std::vector<PixelR
     if (picture.isNull() || rectangles.empty() || gone_)
         return;
     // The image borrows the picture's pixels; XPutImage converts them to the server's byte order.
-    XImage* image
-        = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
-                       reinterpret_cast<char*>(const_cast<std::uint32_t*>(picture.pixels)), unsigned(picture.width),
-                       unsigned(picture.height), 32, picture.stride);
+    XImage* image = XCreateImage(display_, static_cast<Visual*>(visual_), unsigned(depth_), ZPixmap, 0,
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(picture.pixels)),
+                                 unsigned(picture.width), unsigned(picture.height), 32, picture.stride);
     if (!image)
         return;
     image->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;

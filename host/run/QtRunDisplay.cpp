@@ -68,9 +68,8 @@ private:
 
 QtRunDisplay::QtRunDisplay()
 {
-    auto watch = [this](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, &RunDisplay::monitorsChanged);
-    };
+    auto watch
+        = [this](QScreen* screen) { connect(screen, &QScreen::geometryChanged, this, &RunDisplay::monitorsChanged); };
     for (QScreen* screen : QGuiApplication::screens())
         watch(screen);
     connect(qApp, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {

@@ -22,9 +22,8 @@ RunSession::RunSession(RunDisplay& display, const LoadedBundle& bundle, bool ful
 {
     if (!registerScreens())
         throw CommandFailure("the display reports no screen");
-    HostServices::setContextFactory([this](OpenGLView& view, const OpenGLPixelFormat&) {
-        return windowFor(view).makeOpenGLContext();
-    });
+    HostServices::setContextFactory(
+        [this](OpenGLView& view, const OpenGLPixelFormat&) { return windowFor(view).makeOpenGLContext(); });
     if (fullScreen) {
         showOnKeptScreens();
         followMonitors();

@@ -13,8 +13,9 @@ X11RunDisplay::X11RunDisplay(Display* connection)
     // Monitors came with RandR 1.5; before it the screen is one monitor.
     if (XRRQueryExtension(x, &randrEvents_, &errors) && XRRQueryVersion(x, &major, &minor)
         && (major > 1 || (major == 1 && minor >= 5)))
-        XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask
-                                                     | RROutputChangeNotifyMask | RROutputPropertyNotifyMask);
+        XRRSelectInput(x, DefaultRootWindow(x),
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask
+                           | RROutputPropertyNotifyMask);
     else
         randrEvents_ = -1;
     // A monitor set or deleted through RandR shows only as the root window's configuration.
@@ -51,10 +52,8 @@ std::vector<RunMonitor> X11RunDisplay::monitors() const
             bool primary = m.primary != 0;
             for (int o = 0; o < m.noutput && primaryOutput; ++o)
                 primary = primary || m.outputs[o] == primaryOutput;
-            found.push_back({std::uintptr_t(m.name),
-                             {QString::fromStdString(atomName(m.name)), geometry, primary},
-                             1,
-                             geometry});
+            found.push_back(
+                {std::uintptr_t(m.name), {QString::fromStdString(atomName(m.name)), geometry, primary}, 1, geometry});
         }
         if (monitors)
             XRRFreeMonitors(monitors);

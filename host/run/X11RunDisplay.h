@@ -36,7 +36,7 @@ private:
     std::string atomName(unsigned long atom) const;
 
     XConnection connection_;
-    EglX11Display egl_;  // after the connection: terminated before it closes
+    EglX11Display egl_;     // after the connection: terminated before it closes
     int randrEvents_ = -1;  // the first RandR event number, or -1 without monitors from RandR
     mutable std::map<unsigned long, std::string> atomNames_;
     mutable std::set<std::uintptr_t> knownMonitors_;

@@ -6,8 +6,8 @@
 #include "run/X11RunDisplay.h"
 #include <saverkit/host/Canvas.h>
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
@@ -57,8 +57,8 @@ X11ViewWindow::X11ViewWindow(X11RunDisplay& display, const QString& title, bool 
         attributes.cursor = blankCursor(x_);
     }
     const unsigned long mask = CWBackPixel | CWBitGravity | CWEventMask | (endsOnInput_ ? CWCursor : 0);
-    window_ = XCreateWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
-                            mask, &attributes);
+    window_ = XCreateWindow(x_, DefaultRootWindow(x_), 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, mask,
+                            &attributes);
     display_.addWindow(window_, this);
     setProperties(title);
     presenter_ = X11Presenter::createOn(x_, window_);
@@ -179,9 +179,7 @@ void X11ViewWindow::handle(XEvent& event)
         presentAll();
         emit exposed();
         break;
-    case UnmapNotify:
-        exposed_ = false;
-        break;
+    case UnmapNotify: exposed_ = false; break;
     case ConfigureNotify:
         // Sizes are the window's own; positions count only from the root (the manager's frame
         // is the parent of a managed window).
@@ -205,7 +203,6 @@ void X11ViewWindow::handle(XEvent& event)
         if (event.xclient.format == 32 && Atom(event.xclient.data.l[0]) == atom(x_, "WM_DELETE_WINDOW"))
             emit closed();
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -300,11 +300,26 @@ TEST_F(InstallTest, ManualPageFormatsWithoutWarnings)
                                         scratch->path());
     ASSERT_EQ(page.status, 0) << page.err;
     EXPECT_EQ(page.err, "");
-    for (const char* word :
-         {"saverhost list", "--window-id", "defaults write", "check-updates", "SAVERHOST_SAVERS", "SEE ALSO",
-          "xsecurelock(1)", "loginctl(1)", "antNumber", "mainScreenOnly", "SAVERHOST_VERSION_URL", "SSL_CERT_FILE",
-          "/usr/lib/saverhost/libsaverkit.so", "saverhost daemon", "idleDelay", "saverhost.service", "SIGHUP",
-          "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "lockOnSleep", "saverhost inhibit"})
+    for (const char* word : {"saverhost list",
+                             "--window-id",
+                             "defaults write",
+                             "check-updates",
+                             "SAVERHOST_SAVERS",
+                             "SEE ALSO",
+                             "xsecurelock(1)",
+                             "loginctl(1)",
+                             "antNumber",
+                             "mainScreenOnly",
+                             "SAVERHOST_VERSION_URL",
+                             "SSL_CERT_FILE",
+                             "/usr/lib/saverhost/libsaverkit.so",
+                             "saverhost daemon",
+                             "idleDelay",
+                             "saverhost.service",
+                             "SIGHUP",
+                             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON",
+                             "lockOnSleep",
+                             "saverhost inhibit"})
         EXPECT_NE(page.out.find(word), std::string::npos) << word;
     // A terminal without a UTF-8 locale shows only ASCII.
     const ProcessResult source
