@@ -2,6 +2,7 @@
 
 #include "HostError.h"
 #include "run/EglWindowContext.h"
+#include "run/X11BlankCursor.h"
 #include "run/X11Presenter.h"
 #include "run/X11RunDisplay.h"
 #include <saverkit/host/Canvas.h>
@@ -25,22 +26,6 @@ constexpr int mouseSlack = 8;
 Atom atom(Display* display, const char* name)
 {
     return XInternAtom(display, name, False);
-}
-
-// A cursor that shows nothing, made once per connection.
-Cursor blankCursor(Display* display)
-{
-    static Display* madeOn = nullptr;
-    static Cursor cursor = 0;
-    if (madeOn == display)
-        return cursor;
-    static const char noBits[1] = {0};
-    const Pixmap empty = XCreateBitmapFromData(display, DefaultRootWindow(display), noBits, 1, 1);
-    XColor black{};
-    cursor = XCreatePixmapCursor(display, empty, empty, &black, &black, 0, 0);
-    XFreePixmap(display, empty);
-    madeOn = display;
-    return cursor;
 }
 
 }  // namespace
