@@ -36,6 +36,9 @@ RunSession::RunSession(RunDisplay& display, const LoadedBundle& bundle, bool ful
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.start(timerPeriodMs(fps));
+    // The first frame as soon as the loop runs, not a whole period after the start: the saver
+    // shows at once.
+    QTimer::singleShot(0, &timer_, [this] { tick(); });
 }
 
 RunSession::~RunSession()

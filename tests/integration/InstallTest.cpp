@@ -62,6 +62,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
                              "lib/saverhost/libsaverkit-core.so",
                              "lib/saverhost/libsaverhost-commands.so",
                              "lib/saverhost/libsaverhost-daemon.so",
+                             "lib/saverhost/libsaverhost-run.so",
                              "lib/saverhost/libsaverhost-video.so",
                              "lib/saverhost/libsaverkit-http.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
@@ -128,7 +129,8 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
                                Needs{prefix() / "lib/saverhost/libsaverkit.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
-                               Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverhost-daemon.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-run.so", "libsaverhost-daemon.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverhost-run.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-video.so", "libsaverhost-commands.so"}}) {
         SCOPED_TRACE(needs.binary.string());
         const ProcessResult ldd
@@ -170,6 +172,20 @@ TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
          {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libsaverkit.so", "libsaverhost-commands.so",
           "libcairo", "libplist", "libEGL", "libGL", "libav", "libcurl", "libdeflate"})
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
+}
+
+// `run` on its own library: what it needs itself is Qt Core, X11 and EGL, none of the toolkit's
+// windows or sheets, nor the commands library, which it loads only for a display not X11.
+TEST_F(InstallTest, TheRunLibraryNeedsNoGuiOfItsOwn)
+{
+    const ProcessResult dynamic
+        = runShell("readelf -d " + shellQuoted((prefix() / "lib/saverhost/libsaverhost-run.so").string()));
+    ASSERT_EQ(dynamic.status, 0) << dynamic.err;
+    for (const char* needed : {"libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
+        EXPECT_NE(dynamic.out.find(needed), std::string::npos) << needed << ":\n" << dynamic.out;
+    for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libsaverhost-commands.so",
+                              "libav", "libcurl", "libdeflate"})
+        EXPECT_EQ(dynamic.out.find(large), std::string::npos) << large << ":\n" << dynamic.out;
 }
 
 // A package without the video module: everything but WebM, MP4 and APNG works, and those say
