@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 using namespace saverkit;
 
@@ -36,9 +37,6 @@ RunSession::RunSession(RunDisplay& display, const LoadedBundle& bundle, bool ful
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.start(timerPeriodMs(fps));
-    // The first frame as soon as the loop runs, not a whole period after the start: the saver
-    // shows at once.
-    QTimer::singleShot(0, &timer_, [this] { tick(); });
 }
 
 RunSession::~RunSession()
@@ -172,6 +170,12 @@ void RunSession::addOutput(const RunMonitor& monitor, QRect geometry, Screen* vi
     });
     QObject::connect(&window, &ViewSurface::userActivity, qApp, &QCoreApplication::quit);
     QObject::connect(&window, &ViewSurface::closed, qApp, &QCoreApplication::quit);
+    // The first frame right after the first window shows what the view's start drew, not a
+    // whole period later.
+    QObject::connect(&window, &ViewSurface::exposed, &timer_, [this] {
+        if (std::exchange(firstFrameDue_, false))
+            QTimer::singleShot(0, &timer_, [this] { tick(); });
+    });
     if (!fullScreen_)
         window.show(ViewSurface::Placement::Window);
     else if (qEnvironmentVariableIsSet(unmanagedViewsVariable))
@@ -200,6 +204,7 @@ ViewSurface& RunSession::windowFor(OpenGLView& view)
 
 void RunSession::tick()
 {
+    firstFrameDue_ = false;
     // An exception must not cross the event loop: it ends the run, and runCommand rethrows it.
     try {
         for (Output& output : outputs_) {

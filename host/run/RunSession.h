@@ -64,6 +64,7 @@ private:
     ViewSurface* settingUp_ = nullptr;
     QTimer timer_;
     QTimer relayout_;
+    bool firstFrameDue_ = true;  // no frame drawn yet
     KeptCountWatch watch_;
     std::exception_ptr failure_;
 };
