@@ -10,13 +10,12 @@ Control::~Control() = default;
 
 void Control::setEnabled(bool enabled)
 {
-    if (impl_->widget)
-        impl_->widget->setEnabled(enabled);
+    impl_->setEnabled(enabled);
 }
 
 bool Control::isEnabled() const
 {
-    return impl_->widget && impl_->widget->isEnabled();
+    return impl_->isEnabled();
 }
 
 }  // namespace saverkit
