@@ -2,6 +2,8 @@
 
 namespace saverkit {
 
+Control::Impl::~Impl() = default;
+
 Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
 {
 }

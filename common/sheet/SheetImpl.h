@@ -1,8 +1,8 @@
 #pragma once
 
-// Private to the kit: what the controls and the sheet window ask of the widgets behind them.
-// The toolkit's side is the sheet library's (WidgetControl.h, WidgetSheetWindow.h), loaded with
-// the first sheet, so that a process that never shows one maps no widget toolkit.
+// Private to the kit: what the controls ask of the widgets behind them. The toolkit's side is
+// the sheet library's (WidgetControl.h), loaded with the first sheet, so that a process that
+// never shows one maps no widget toolkit.
 
 #include <saverkit/Color.h>
 #include <saverkit/Control.h>
@@ -17,7 +17,7 @@ namespace saverkit {
 // A control's widget. A call meant for another kind of widget, or for a widget already gone,
 // changes nothing, and a read then gives the empty answer (false, "", -1, no items).
 struct Control::Impl {
-    virtual ~Impl() = default;
+    virtual ~Impl();  // defined in the kit, so that the type has one identity in every library
 
     virtual void setEnabled(bool enabled) = 0;
     virtual bool isEnabled() const = 0;
