@@ -2,6 +2,8 @@
 
 namespace saverkit {
 
+Control::Impl::~Impl() = default;
+
 Control::Control(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
 {
 }
@@ -10,13 +12,12 @@ Control::~Control() = default;
 
 void Control::setEnabled(bool enabled)
 {
-    if (impl_->widget)
-        impl_->widget->setEnabled(enabled);
+    impl_->setEnabled(enabled);
 }
 
 bool Control::isEnabled() const
 {
-    return impl_->widget && impl_->widget->isEnabled();
+    return impl_->isEnabled();
 }
 
 }  // namespace saverkit

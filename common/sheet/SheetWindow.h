@@ -2,24 +2,21 @@
 
 #include <saverkit/Screen.h>
 
-#include <memory>
+class QWidget;
 
 namespace saverkit {
 
-class Control;
-
-// The window of an options sheet, made from an interface file. It owns its widgets and the
-// controls that stand for them; outlets into it stay valid for its whole life.
+// The window of an options sheet, made from an interface file by the sheet library. It owns
+// its widgets and the controls that stand for them; outlets into it stay valid for its whole
+// life.
 class SheetWindow : public Window {
 public:
-    struct Impl;
-    explicit SheetWindow(std::unique_ptr<Impl> impl);
     ~SheetWindow() override;
 
-    Impl& impl() const { return *impl_; }
-
-private:
-    std::unique_ptr<Impl> impl_;
+    // Shows it attached to `window`, modal to it; false when its widget is gone.
+    virtual bool beginIn(QWidget* window) = 0;
+    virtual void end() = 0;
+    virtual QWidget* widget() const = 0;
 };
 
 }  // namespace saverkit

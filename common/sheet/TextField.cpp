@@ -2,9 +2,6 @@
 
 #include "sheet/SheetImpl.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -60,20 +57,12 @@ float TextNumber::leadingFloat(const std::string& text)
 
 void TextField::setStringValue(const std::string& value)
 {
-    const QString text = QString::fromStdString(value);
-    if (auto* edit = impl_->as<QLineEdit>())
-        edit->setText(text);
-    else if (auto* label = impl_->as<QLabel>())
-        label->setText(text);
+    impl_->setText(value);
 }
 
 std::string TextField::stringValue() const
 {
-    if (auto* edit = impl_->as<QLineEdit>())
-        return edit->text().toStdString();
-    if (auto* label = impl_->as<QLabel>())
-        return label->text().toStdString();
-    return {};
+    return impl_->text();
 }
 
 int TextField::intValue() const

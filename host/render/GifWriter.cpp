@@ -219,9 +219,8 @@ void GifWriter::writeFrame(const Area& area, const std::vector<std::uint32_t>* o
     // Hundredths of a second, rounded on the frame's start and end so that time never drifts.
     auto hundredths = [&](long frame) { return std::lround(double(frame) * 100 / framesPerSecond_); };
     const long delay = hundredths(frame_ + 1) - hundredths(frame_);
-    bytes_.clear();
     // Drawn over what stands (disposal 1), with the transparent index.
-    bytes_.insert(bytes_.end(), {0x21, 0xf9, 4, 1 << 2 | 1});
+    bytes_.assign({0x21, 0xf9, 4, 1 << 2 | 1});
     putShort(bytes_, int(delay));
     bytes_.insert(bytes_.end(), {transparent, 0});
     bytes_.push_back(0x2c);

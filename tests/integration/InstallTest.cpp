@@ -65,6 +65,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
                              "lib/saverhost/libsaverhost-run.so",
                              "lib/saverhost/libsaverhost-video.so",
                              "lib/saverhost/libsaverkit-http.so",
+                             "lib/saverhost/libsaverkit-sheet.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
                              "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
                              "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
@@ -127,6 +128,7 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
     for (const Needs& needs : {Needs{savers() / "Crawlgrid.saver/libCrawlgrid.so", "libsaverkit.so"},
                                Needs{savers() / "Astrowhirl.saver/libAstrowhirl.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverkit.so", "libsaverkit-core.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverkit-sheet.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-run.so", "libsaverhost-daemon.so"},
@@ -174,18 +176,43 @@ TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 
-// `run` on its own library: what it needs itself is Qt Core, X11 and EGL, none of the toolkit's
-// windows or sheets, nor the commands library, which it loads only for a display not X11.
-TEST_F(InstallTest, TheRunLibraryNeedsNoGuiOfItsOwn)
+// `run` on its own library, with every library it brings: Qt Core, X11, EGL and the kit, none
+// of the toolkit's windows or sheets, nor the commands library, which it loads only for a
+// display that is not X11.
+TEST_F(InstallTest, TheRunLibraryBringsNoGuiOrEncoderLibrary)
 {
-    const ProcessResult dynamic
-        = runShell("readelf -d " + shellQuoted((prefix() / "lib/saverhost/libsaverhost-run.so").string()));
-    ASSERT_EQ(dynamic.status, 0) << dynamic.err;
-    for (const char* needed : {"libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
-        EXPECT_NE(dynamic.out.find(needed), std::string::npos) << needed << ":\n" << dynamic.out;
+    const fs::path run = prefix() / "lib/saverhost/libsaverhost-run.so";
+    const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(run.string()), scratch->path());
+    ASSERT_EQ(ldd.status, 0) << ldd.err;
+    for (const char* needed : {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
+        EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
     for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libsaverhost-commands.so",
-                              "libav", "libcurl", "libdeflate"})
-        EXPECT_EQ(dynamic.out.find(large), std::string::npos) << large << ":\n" << dynamic.out;
+                              "libsaverkit-sheet.so", "libav", "libcurl", "libdeflate"})
+        EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
+}
+
+// The modules and the kit bring no widget toolkit: the sheet library does, loaded with a sheet.
+// Without it everything but the sheets works.
+TEST_F(InstallTest, TheModulesBringNoWidgetToolkitAndRenderWithoutTheSheetLibrary)
+{
+    for (const fs::path& module :
+         {savers() / "Crawlgrid.saver/libCrawlgrid.so", savers() / "Astrowhirl.saver/libAstrowhirl.so"}) {
+        const ProcessResult ldd
+            = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(module.string()), scratch->path());
+        ASSERT_EQ(ldd.status, 0) << ldd.err;
+        EXPECT_NE(ldd.out.find("libsaverkit.so"), std::string::npos) << ldd.out;
+        for (const char* toolkit : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools"})
+            EXPECT_EQ(ldd.out.find(toolkit), std::string::npos) << module << ": " << toolkit << ":\n" << ldd.out;
+    }
+    fs::remove(prefix() / "lib/saverhost/libsaverkit-sheet.so");
+    const ProcessResult list = installedHost("list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    const fs::path out = scratch->path() / "without-sheets";
+    fs::create_directories(out);
+    const ProcessResult render
+        = installedHost("render crawlgrid --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_FALSE(fs::is_empty(out));
 }
 
 // A package without the video module: everything but WebM, MP4 and APNG works, and those say

@@ -212,9 +212,9 @@ TEST_F(RunOnDisplay, WindowEndsOnTheWindowManagersClose)
     EXPECT_EQ(result.err, "");
 }
 
-// A run on X11 draws through Xlib alone: neither the toolkit's X11 platform nor the commands
-// library that brings it is in the process.
-TEST_F(RunOnDisplay, RunOnX11MapsNoToolkitPlatform)
+// A run on X11 draws through Xlib alone: no part of the toolkit's windows, nor the commands
+// library that brings them, is in the process.
+TEST_F(RunOnDisplay, RunOnX11MapsNoQtGui)
 {
     for (const bool inWindow : {true, false}) {
         SCOPED_TRACE(inWindow ? "in a window" : "full screen");
@@ -228,7 +228,8 @@ TEST_F(RunOnDisplay, RunOnX11MapsNoToolkitPlatform)
         std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
         const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
         EXPECT_NE(mapped.find("libsaverhost-run.so"), std::string::npos);
-        for (const char* library : {"libsaverhost-commands.so", "libQt6XcbQpa", "libqxcb", "libxcb-icccm"})
+        for (const char* library :
+             {"libsaverhost-commands.so", "libQt6Gui", "libQt6Widgets", "libQt6XcbQpa", "libqxcb", "libxcb-icccm"})
             EXPECT_EQ(mapped.find(library), std::string::npos) << library;
         host.signal(SIGTERM);
         EXPECT_EQ(host.finish(3000).status, 0);
