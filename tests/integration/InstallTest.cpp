@@ -60,6 +60,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
     for (const char* file : {"bin/saverhost",
                              "lib/saverhost/libsaverkit.so",
                              "lib/saverhost/libsaverkit-core.so",
+                             "lib/saverhost/libsaverhost-base.so",
                              "lib/saverhost/libsaverhost-commands.so",
                              "lib/saverhost/libsaverhost-daemon.so",
                              "lib/saverhost/libsaverhost-run.so",
@@ -129,9 +130,10 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
                                Needs{savers() / "Astrowhirl.saver/libAstrowhirl.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverkit.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverkit-sheet.so", "libsaverkit.so"},
-                               Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverkit-core.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-base.so", "libsaverkit-core.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverhost-base.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
-                               Needs{prefix() / "lib/saverhost/libsaverhost-run.so", "libsaverhost-daemon.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverhost-run.so", "libsaverhost-base.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverhost-run.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-video.so", "libsaverhost-commands.so"}}) {
         SCOPED_TRACE(needs.binary.string());
@@ -177,17 +179,19 @@ TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
 }
 
 // `run` on its own library, with every library it brings: Qt Core, X11, EGL and the kit, none
-// of the toolkit's windows or sheets, nor the commands library, which it loads only for a
-// display that is not X11.
+// of the toolkit's windows or sheets, nor the daemon's D-Bus and Wayland, nor the commands
+// library, which it loads only for a display that is not X11.
 TEST_F(InstallTest, TheRunLibraryBringsNoGuiOrEncoderLibrary)
 {
     const fs::path run = prefix() / "lib/saverhost/libsaverhost-run.so";
     const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(run.string()), scratch->path());
     ASSERT_EQ(ldd.status, 0) << ldd.err;
-    for (const char* needed : {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
+    for (const char* needed :
+         {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
         EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
-    for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libsaverhost-commands.so",
-                              "libsaverkit-sheet.so", "libav", "libcurl", "libdeflate"})
+    for (const char* large :
+         {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
+          "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libav", "libcurl", "libdeflate"})
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 

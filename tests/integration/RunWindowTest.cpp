@@ -185,10 +185,26 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 // Closed by the window manager, as by its close button, a run in a window ends cleanly.
 TEST_F(RunOnDisplay, WindowEndsOnTheWindowManagersClose)
 {
+    // While the manager frames the window, reading its pixels fails; Xlib's own handler would
+    // end the test program for that, leaving the manager and the run holding ctest's pipe.
+    struct IgnoredErrors {
+        XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        ~IgnoredErrors() { XSetErrorHandler(previous); }
+    } ignoredErrors;
     ChildProcess windowManager({"/usr/bin/openbox"}, currentEnvironment());
-    ASSERT_TRUE(eventually([] {
-        return runShell("xprop -root _NET_SUPPORTING_WM_CHECK").out.find("window id") != std::string::npos;
+    // The manager names itself before it takes windows in: it is ready once it frames one.
+    const Window probe = makeLockerWindow(10, 10);
+    ASSERT_TRUE(eventually([&] {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display, probe, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        return parent != root;
     })) << "openbox did not start";
+    XDestroyWindow(display, probe);
+    XSync(display, False);
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
     Window window = 0;
