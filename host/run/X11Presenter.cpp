@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
 
@@ -176,6 +177,9 @@ struct X11Presenter::Impl {
             XDestroyImage(image);
             return false;
         }
+        // Its pages in one call rather than a fault each as the first frame is copied in (a
+        // kernel without the call leaves them to the faults).
+        madvise(segment.shmaddr, std::size_t(image->bytes_per_line) * unsigned(height), MADV_POPULATE_WRITE);
         sawError = false;
         const bool attached = XShmAttach(display, &segment);
         XSync(display, False);  // once per size: whether the server took the segment
