@@ -8,6 +8,7 @@
 #include "run/LockerRun.h"
 #include "run/RunSession.h"
 #include "run/ToolkitRun.h"
+#include "run/X11Presenter.h"
 #include "run/X11RunDisplay.h"
 #include "run/X11ScreenSize.h"
 
@@ -68,7 +69,8 @@ int runCommand(Arguments& args)
         return runInForeignWindow(bundle, *windowId, run.fps, run.seed, args.qtArgc, args.qtArgv);
 
     DisplayCheck display;
-    if (!display.onX11()) {
+    // The toolkit converts pixels for displays of other depths (16-bit ones, say).
+    if (!display.onX11() || !X11Presenter::showsCanvasPixels(display.connection())) {
         run.threads = chooseRasteriserThreads(bundle, run, nullptr);
         return runOnToolkit({bundle, run, display, args.qtArgc, args.qtArgv});
     }

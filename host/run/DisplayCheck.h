@@ -19,6 +19,7 @@ public:
 
     // Whether the display is an X11 one, whose connection this check holds.
     bool onX11() const { return connection_ != nullptr; }
+    _XDisplay* connection() const { return connection_; }
     // The connection, the caller's from now on; null when not on X11.
     _XDisplay* takeConnection();
     void closeConnection();

@@ -58,11 +58,10 @@ void unregisterDisplay(Display* display)
 
 // The canvas's pixels are 32-bit words 0xAARRGGBB in this machine's byte order; the window
 // must take them as they are.
-bool takesCanvasPixels(Display* display, const XWindowAttributes& window)
+bool takesCanvasPixels(Display* display, const Visual* visual, int depth)
 {
-    const Visual* visual = window.visual;
     if (!visual || visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff
-        || (window.depth != 24 && window.depth != 32))
+        || (depth != 24 && depth != 32))
         return false;
     const int hostOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     if (ImageByteOrder(display) != hostOrder)
@@ -71,7 +70,7 @@ bool takesCanvasPixels(Display* display, const XWindowAttributes& window)
     XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
     bool words = false;
     for (int i = 0; i < count; ++i)
-        words = words || (formats[i].depth == window.depth && formats[i].bits_per_pixel == 32);
+        words = words || (formats[i].depth == depth && formats[i].bits_per_pixel == 32);
     XFree(formats);
     return words;
 }
@@ -284,7 +283,8 @@ std::unique_ptr<X11Presenter> X11Presenter::setUp(std::unique_ptr<Impl> impl, un
     registerDisplay(impl->display);
     impl->window = window;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(impl->display, window, &attributes) || !takesCanvasPixels(impl->display, attributes))
+    if (!XGetWindowAttributes(impl->display, window, &attributes)
+        || !takesCanvasPixels(impl->display, attributes.visual, attributes.depth))
         return nullptr;
     impl->visual = attributes.visual;
     impl->depth = attributes.depth;
@@ -315,6 +315,12 @@ void X11Presenter::present(const Canvas& canvas, const std::vector<PixelRect>& d
     else
         d.presentPlain(canvas);
     XFlush(d.display);
+}
+
+bool X11Presenter::showsCanvasPixels(Display* display)
+{
+    const int screen = DefaultScreen(display);
+    return takesCanvasPixels(display, DefaultVisual(display, screen), DefaultDepth(display, screen));
 }
 
 bool X11Presenter::usesSharedMemory() const

@@ -28,6 +28,9 @@ public:
     X11Presenter(const X11Presenter&) = delete;
     X11Presenter& operator=(const X11Presenter&) = delete;
 
+    // Whether windows of the display's default visual take the canvas's pixels as they are.
+    static bool showsCanvasPixels(_XDisplay* display);
+
     // `damage` in the canvas's buffer rows, inside it.
     void present(const saverkit::Canvas& canvas, const std::vector<saverkit::PixelRect>& damage);
     bool usesSharedMemory() const;

@@ -661,6 +661,48 @@ TEST(RunOnAResettingServer, HoldsTheDisplayUntilTheToolkitHasIt)
     EXPECT_EQ(result.err, "");
 }
 
+// A display of 16-bit pixels, which the canvas's words do not fit: the toolkit converts them,
+// and the view shows.
+TEST(RunOnA16BitServer, DrawsThroughTheToolkit)
+{
+    OwnXServer server("800x600", {"-screen", "0", "800x600x16"});
+    ASSERT_FALSE(server.display().empty()) << server.problem();
+    Display* display = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(DefaultDepth(display, DefaultScreen(display)), 16);
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    TempDir config;
+    HostProcess host;
+    host.setEnvironment("DISPLAY", server.display());
+    host.start({"run", "fixture", "--window", "--config-dir", config.str()});
+    // The fixture's red square, 8 pixels above the bottom of the window.
+    const auto redPixels = [&] {
+        const ProcessResult found
+            = runShell("DISPLAY=" + server.display() + " xdotool search --name 'saverhost: fixture'");
+        if (found.status != 0)
+            return 0;
+        const Window window = std::stoul(found.out);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return 0;
+        XImage* image
+            = XGetImage(display, window, 0, attributes.height - 12, unsigned(attributes.width), 4, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int red = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                red += XGetPixel(image, x, y) == 0xf800;  // all red in 5-6-5
+        XDestroyImage(image);
+        return red;
+    };
+    EXPECT_TRUE(eventually([&] { return redPixels() == 16 || !host.running(); }));
+    EXPECT_EQ(redPixels(), 16) << host.finish(1000).err;
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+    XCloseDisplay(display);
+}
+
 // A display with one place left: a run on X11 needs no more than one connection, the one its
 // display check opened, and shows its window.
 TEST(RunOnAFullServer, OnePlaceLeftIsEnough)
