@@ -4,12 +4,24 @@
 #include "HostError.h"
 #include <saverkit/Log.h>
 
+#include <algorithm>
+
 using namespace saverkit;
 
 namespace {
 
 // A child that dies is started again this many times per activation.
 constexpr int maxRestarts = 1;
+
+// How long before the idle delay the saver's process starts, to be ready at the delay: enough
+// for its start on a loaded machine, short enough that it is rarely started for nothing. A
+// short delay gets half of itself.
+constexpr int preparedLeadMs = 2000;
+
+int noticeFor(int idleDelaySeconds)
+{
+    return std::min(preparedLeadMs, idleDelaySeconds * 1000 / 2);
+}
 
 // How long a locker has to take the keyboard, and how often the daemon looks whether it has.
 constexpr int lockTakeoverMs = 10000;
@@ -33,7 +45,9 @@ std::string delay(int seconds, int never)
 
 Daemon::Daemon(DisplayBackend& display, const HostSettings& settings) : display_(display), settings_(settings)
 {
-    display_.setIdleDelay(settings_.idleDelay);
+    display_.setIdleDelay(settings_.idleDelay, noticeFor(settings_.idleDelay));
+    connect(&display_, &DisplayBackend::idleApproaching, this, &Daemon::prepareSaver);
+    connect(&display_, &DisplayBackend::approachInterrupted, this, &Daemon::dropPreparedSaver);
     connect(&display_, &DisplayBackend::idleBegan, this, [this] {
         if (!inhibited_ && state_ == State::Inactive)
             activateFor("after the idle delay");
@@ -81,6 +95,9 @@ void Daemon::applySettings(const HostSettings& settings)
     if (settings == settings_)
         return;
     const bool delaysChanged = settings.blankDelay != settings_.blankDelay || settings.lockDelay != settings_.lockDelay;
+    // A saver made ready for the module that was chosen before is not the one wanted now.
+    if (settings.module != settings_.module)
+        dropPreparedSaver();
     settings_ = settings;
     logMessage("settings reloaded: idle delay %d s, blank delay %s, lock delay %s, module %s", settings_.idleDelay,
                delay(settings_.blankDelay, 0).c_str(), delay(settings_.lockDelay, -1).c_str(),
@@ -95,6 +112,8 @@ void Daemon::setInhibited(bool inhibited)
     if (inhibited == inhibited_)
         return;
     inhibited_ = inhibited;
+    if (inhibited)
+        dropPreparedSaver();
     updateIdleDelay();
     // The idle delay counts from the end of the last inhibit, or from the last input if later.
     if (!inhibited && !active())
@@ -105,7 +124,8 @@ void Daemon::updateIdleDelay()
 {
     // A locker of the daemon's own runs its saver until the blank delay: the server's
     // timeout must not fire inside it.
-    display_.setIdleDelay(inhibited_ || state_ == State::Locked ? 0 : settings_.idleDelay);
+    const int seconds = inhibited_ || state_ == State::Locked ? 0 : settings_.idleDelay;
+    display_.setIdleDelay(seconds, noticeFor(seconds));
 }
 
 void Daemon::activate()
@@ -122,7 +142,8 @@ void Daemon::activateFor(const char* why)
     restarts_ = 0;
     since_ = std::time(nullptr);
     activeSince_ = std::chrono::steady_clock::now();
-    shownModule_ = choice_.choose(settings_.module);
+    // A saver made ready for this moment is the pick.
+    shownModule_ = child_.waiting() ? child_.module() : choice_.choose(settings_.module);
     logMessage("saver started (%s): module %s", why, inQuotes(shownModule_).c_str());
     display_.showCover();
     display_.holdInput();
@@ -329,8 +350,26 @@ void Daemon::startSaver()
 {
     if (shownModule_.empty())
         return;
-    child_.start(shownModule_, display_.saverEnvironment());
+    if (child_.waiting() && child_.module() == shownModule_)
+        child_.release();
+    else
+        child_.start(shownModule_, display_.saverEnvironment());
     display_.letThrough(child_.pid());
+}
+
+void Daemon::prepareSaver()
+{
+    if (inhibited_ || state_ != State::Inactive || child_.running())
+        return;
+    const std::string module = choice_.choose(settings_.module);
+    if (!module.empty())
+        child_.prepare(module, display_.saverEnvironment());
+}
+
+void Daemon::dropPreparedSaver()
+{
+    if (state_ == State::Inactive && child_.waiting())
+        child_.stop();
 }
 
 void Daemon::childEnded(bool cleanly, const std::string& how)
