@@ -23,6 +23,10 @@ int noticeFor(int idleDelaySeconds)
     return std::min(preparedLeadMs, idleDelaySeconds * 1000 / 2);
 }
 
+// How long past its notice a saver made ready waits for the delay: the display may have let
+// the delay go without a word (another program switched the X server's saver off meanwhile).
+constexpr int preparedGraceMs = 3000;
+
 // How long a locker has to take the keyboard, and how often the daemon looks whether it has.
 constexpr int lockTakeoverMs = 10000;
 constexpr int lockProbeMs = 200;
@@ -59,8 +63,9 @@ Daemon::Daemon(DisplayBackend& display, const HostSettings& settings) : display_
     });
     connect(&child_, &SaverChild::ended, this, &Daemon::childEnded);
     connect(&lockCommand_, &LockCommand::exited, this, &Daemon::lockerExited);
-    for (QTimer* timer : {&blankTimer_, &lockTimer_, &lockDeadline_})
+    for (QTimer* timer : {&blankTimer_, &lockTimer_, &lockDeadline_, &preparedDeadline_})
         timer->setSingleShot(true);
+    connect(&preparedDeadline_, &QTimer::timeout, this, &Daemon::dropPreparedSaver);
     connect(&blankTimer_, &QTimer::timeout, this, &Daemon::blank);
     connect(&lockTimer_, &QTimer::timeout, this, &Daemon::lock);
     lockProbe_.setInterval(lockProbeMs);
@@ -362,8 +367,10 @@ void Daemon::prepareSaver()
     if (inhibited_ || state_ != State::Inactive || child_.running())
         return;
     const std::string module = choice_.choose(settings_.module);
-    if (!module.empty())
-        child_.prepare(module, display_.saverEnvironment());
+    if (module.empty())
+        return;
+    child_.prepare(module, display_.saverEnvironment());
+    preparedDeadline_.start(noticeFor(settings_.idleDelay) + preparedGraceMs);
 }
 
 void Daemon::dropPreparedSaver()

@@ -88,6 +88,7 @@ private:
     SaverChild child_;  // after the cover: it ends first, while the screen is still black
     QTimer blankTimer_, lockTimer_;
     QTimer lockProbe_, lockDeadline_;
+    QTimer preparedDeadline_;  // a saver made ready that the delay did not come for goes
     State state_ = State::Inactive;
     bool inhibited_ = false;
     bool blanked_ = false;

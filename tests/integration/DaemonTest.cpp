@@ -1061,6 +1061,23 @@ TEST_F(DaemonOnDisplay, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUnti
     EXPECT_FALSE(says(result.err, "killed by signal")) << result.err;
 }
 
+// `xset s off` by another program after the saver was made ready: the delay never comes, and the
+// process made ready for it does not stay.
+TEST_F(DaemonOnDisplay, ASaverMadeReadyForADelayThatWasSwitchedOffEnds)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=4\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    xdotool("mousemove 35 35");
+    pid_t ready = 0;
+    ASSERT_TRUE(eventually([&] { return (ready = childNamed(daemon.pid(), "saverhost")) != 0; }, 3600ms))
+        << "no saver process before the idle delay";
+    ASSERT_EQ(runShell("xset s off").status, 0);
+    EXPECT_TRUE(eventually([&] { return kill(ready, 0) != 0; }, 8s)) << "the saver made ready stays";
+    EXPECT_TRUE(desktopShown()) << "a saver came through `xset s off`";
+    stop(daemon);
+}
+
 // Under systemd the journal stamps each line with the time and the program itself.
 TEST_F(DaemonOnDisplay, UnderTheJournalLinesCarryNoStampOfTheirOwn)
 {
