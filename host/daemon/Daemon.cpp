@@ -355,7 +355,8 @@ void Daemon::startSaver()
 {
     if (shownModule_.empty())
         return;
-    if (child_.waiting() && child_.module() == shownModule_)
+    // Made ready before the delay: activateFor chose its module.
+    if (child_.waiting())
         child_.release();
     else
         child_.start(shownModule_, display_.saverEnvironment());
