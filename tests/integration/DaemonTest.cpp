@@ -1021,9 +1021,9 @@ TEST_F(DaemonOnDisplay, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUnti
             << "a saver process long before the idle delay";
         pid_t child = 0;
         EXPECT_TRUE(
-            eventually([&] { return (child = childNamed(daemon.pid(), "saverhost")) != 0; }, until(input + 3600ms)))
+            eventually([&] { return (child = childNamed(daemon.pid(), "saverhost")) != 0; }, until(input + 3300ms)))
             << "no saver process before the idle delay";
-        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3600ms)))
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3300ms)))
             << "the saver made ready showed something before the idle delay";
         return child;
     };

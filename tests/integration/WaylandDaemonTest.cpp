@@ -348,9 +348,9 @@ TEST_F(OnSway, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUntilIt)
         EXPECT_TRUE(throughout([&] { return children().empty(); }, until(input + 1500ms)))
             << "a saver process long before the idle delay";
         std::vector<pid_t> ready;
-        EXPECT_TRUE(eventually([&] { return !(ready = children()).empty(); }, until(input + 3600ms)))
+        EXPECT_TRUE(eventually([&] { return !(ready = children()).empty(); }, until(input + 3300ms)))
             << "no saver process before the idle delay";
-        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3600ms)))
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3300ms)))
             << "the saver made ready showed something before the idle delay";
         return ready.empty() ? 0 : ready.front();
     };
