@@ -1040,9 +1040,10 @@ TEST_F(DaemonOnDisplay, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUnti
     ASSERT_NE(died, 0);
     kill(died, SIGKILL);
     EXPECT_TRUE(eventually([&] { return saverShown(); }, until(input + 8s))) << "no saver after one made ready died";
-    EXPECT_NE(childNamed(daemon.pid(), "saverhost"), died);
+    const pid_t started = childNamed(daemon.pid(), "saverhost");
+    EXPECT_NE(started, died);
     touch();
-    ASSERT_TRUE(eventually([&] { return desktopShown(); }));
+    ASSERT_TRUE(eventually([&] { return desktopShown() && kill(started, 0) != 0; }));
 
     input = touch();
     const pid_t used = readyChild(input);
