@@ -30,11 +30,14 @@ SaverChild::~SaverChild()
 {
     // The daemon's end waits for its children, so none outlives it.
     stop();
-    for (const std::unique_ptr<QProcess>& process : ending_)
+    for (const std::unique_ptr<QProcess>& process : ending_) {
+        // Its end, which the wait reports, must not take it out of the list being walked.
+        process->disconnect(this);
         if (!process->waitForFinished(stopGraceMs)) {
             process->kill();
             process->waitForFinished(stopGraceMs);
         }
+    }
 }
 
 void SaverChild::start(const std::string& module, const QProcessEnvironment& environment)
