@@ -8,6 +8,7 @@
 #include "run/ForeignWindow.h"
 #include "run/LockerRun.h"
 #include "run/QuitSignals.h"
+#include "run/ReleaseGate.h"
 #include "run/RunSession.h"
 #include "run/SessionServices.h"
 #include "run/X11ScreenSize.h"
@@ -72,6 +73,9 @@ int runCommand(Arguments& args)
     const RasteriserThreads::Choice threads = chooseRasteriserThreads(bundle, options);
     DisplayCheck display;
     const std::unique_ptr<QApplication> app = display.startApplication(args.qtArgc, args.qtArgv);
+    // A saver the daemon made ready ahead of the idle delay shows nothing until it is let go.
+    if (!waitForRelease())
+        return 0;
     seedRandomGenerator(options.seed);
     HostServices::useLiveClock();
     HostServices::setRinger(&QApplication::beep);
