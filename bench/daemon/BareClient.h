@@ -12,15 +12,15 @@ struct Monitor {
 inline const Monitor monitors[] = {{0, 0, 640, 480}, {640, 0, 640, 480}};
 
 // A bare client: told of idleness and of input by the server, it maps or unmaps one plain
-// window per monitor.
+// window per monitor. `timeout`: the server's idle timeout it sets, in seconds.
 struct BareClient {
-    BareClient()
+    explicit BareClient(int timeout = 600)
     {
         display = XOpenDisplay(nullptr);
         int error = 0;
         XScreenSaverQueryExtension(display, &eventBase, &error);
         XScreenSaverSelectInput(display, DefaultRootWindow(display), ScreenSaverNotifyMask);
-        XSetScreenSaver(display, 600, 0, DontPreferBlanking, DontAllowExposures);
+        XSetScreenSaver(display, timeout, 0, DontPreferBlanking, DontAllowExposures);
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = 0;

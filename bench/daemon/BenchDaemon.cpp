@@ -3,15 +3,18 @@
 //   - CPU time while waiting for idleness, over 20 seconds (a third of a minute: the share of a
 //     core does not change with the span, and the whole benchmark stays short);
 //   - from the server's idle event (forced, so it comes at a known instant) to Crawlgrid's
-//     first frame on every monitor, against the bare client's windows up on every monitor;
+//     first frame on every monitor, against the bare client's windows up on every monitor: a
+//     forced idleness gives the daemon no notice, so its saver's process starts at the event;
+//   - the same from the end of a short idle delay that runs out by itself after a key: the
+//     daemon has made the saver's process ready before it;
 //   - from a synthetic key press (XTest) to the desktop back on every monitor.
 // Times are the medians of a few rounds; the ratios divide the daemon's by the bare client's.
 #include "BareClient.h"
 #include "BenchRatio.h"
-#include "ProcessFigures.h"
 #include "OwnSessionBus.h"
 #include "OwnXServer.h"
 #include "Process.h"
+#include "ProcessFigures.h"
 #include "TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -155,15 +158,24 @@ std::unique_ptr<ChildProcess> startDaemon(Stage& stage, const std::string& setti
 
 // Rounds of: the idle event until the screen is covered (by a saver's frame when `drawn`), a
 // pause, then a key press until the desktop is back. `answer` runs after each event sent, for
-// a client that must read it.
+// a client that must read it. The idle event is forced, or with `idleDelay` it comes when
+// that delay after a key has run out.
 void coverAndUncover(benchmark::State& state, Stage& stage, bool drawn, bool timeTheKey,
-                     const std::function<void()>& answer, const std::string& figure)
+                     const std::function<void()>& answer, const std::string& figure,
+                     std::chrono::seconds idleDelay = 0s)
 {
     std::vector<double> times;
     for (auto _ : state) {
         auto start = Clock::now();
-        stage.becomeIdle();
+        if (idleDelay > 0s) {
+            stage.pressKey();
+            start = Clock::now() + idleDelay;
+        } else {
+            stage.becomeIdle();
+        }
         answer();
+        // Looking at the screen only from then on, so as not to load the server meanwhile.
+        std::this_thread::sleep_until(start - 5ms);
         const double up = secondsUntil(start, [&] { return stage.covered(drawn); });
         std::this_thread::sleep_for(500ms);
         start = Clock::now();
@@ -193,6 +205,26 @@ void BM_BareClientIdleToWindows(benchmark::State& state)
     coverAndUncover(
         state, stage, false, false, [&] { client.answerOne(); },
         "bare X client: idle event to its windows on both monitors, ms (median)");
+}
+
+constexpr auto shortIdleDelay = 2s;
+
+void BM_DaemonIdleDelayToFirstFrame(benchmark::State& state)
+{
+    Stage stage;
+    auto daemon = startDaemon(stage, "idleDelay=" + std::to_string(shortIdleDelay.count()) + "\n");
+    coverAndUncover(
+        state, stage, true, false, [] {},
+        "daemon: end of the idle delay to Crawlgrid's first frame on both monitors, ms (median)", shortIdleDelay);
+}
+
+void BM_BareClientIdleDelayToWindows(benchmark::State& state)
+{
+    Stage stage;
+    BareClient client(int(shortIdleDelay.count()));
+    coverAndUncover(
+        state, stage, false, false, [&] { client.answerOne(); },
+        "bare X client: end of the idle delay to its windows on both monitors, ms (median)", shortIdleDelay);
 }
 
 void BM_DaemonKeyToDesktop(benchmark::State& state)
@@ -269,6 +301,8 @@ void BM_WaitingCpu(benchmark::State& state, bool daemonItself)
 
 BENCHMARK(BM_DaemonIdleToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClientIdleToWindows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DaemonIdleDelayToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClientIdleDelayToWindows)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DaemonKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareClientKeyToDesktop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_WaitingCpu, daemon, true)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -277,6 +311,10 @@ BENCHMARK_CAPTURE(BM_WaitingCpu, bare, false)->Iterations(1)->UseManualTime()->U
 SAVER_BENCH_RATIO("daemon vs bare X client: idle event to the screen covered (daemon: Crawlgrid's first frame)",
                   "BM_DaemonIdleToFirstFrame/iterations:5/manual_time",
                   "BM_BareClientIdleToWindows/iterations:5/manual_time");
+SAVER_BENCH_RATIO("daemon vs bare X client: end of a 2 s idle delay to the screen covered (daemon: Crawlgrid's "
+                  "first frame, its process made ready before)",
+                  "BM_DaemonIdleDelayToFirstFrame/iterations:5/manual_time",
+                  "BM_BareClientIdleDelayToWindows/iterations:5/manual_time");
 SAVER_BENCH_RATIO("daemon vs bare X client: key press to the desktop back",
                   "BM_DaemonKeyToDesktop/iterations:5/manual_time",
                   "BM_BareClientKeyToDesktop/iterations:5/manual_time");

@@ -4,12 +4,28 @@
 #include "HostError.h"
 #include <saverkit/Log.h>
 
+#include <algorithm>
+
 using namespace saverkit;
 
 namespace {
 
 // A child that dies is started again this many times per activation.
 constexpr int maxRestarts = 1;
+
+// How long before the idle delay the saver's process starts, to be ready at the delay: enough
+// for its start on a loaded machine, short enough that it is rarely started for nothing. A
+// short delay gets half of itself.
+constexpr int preparedLeadMs = 2000;
+
+int noticeFor(int idleDelaySeconds)
+{
+    return std::min(preparedLeadMs, idleDelaySeconds * 1000 / 2);
+}
+
+// How long past its notice a saver made ready waits for the delay: the display may have let
+// the delay go without a word (another program switched the X server's saver off meanwhile).
+constexpr int preparedGraceMs = 3000;
 
 // How long a locker has to take the keyboard, and how often the daemon looks whether it has.
 constexpr int lockTakeoverMs = 10000;
@@ -33,7 +49,9 @@ std::string delay(int seconds, int never)
 
 Daemon::Daemon(DisplayBackend& display, const HostSettings& settings) : display_(display), settings_(settings)
 {
-    display_.setIdleDelay(settings_.idleDelay);
+    display_.setIdleDelay(settings_.idleDelay, noticeFor(settings_.idleDelay));
+    connect(&display_, &DisplayBackend::idleApproaching, this, &Daemon::prepareSaver);
+    connect(&display_, &DisplayBackend::approachInterrupted, this, &Daemon::dropPreparedSaver);
     connect(&display_, &DisplayBackend::idleBegan, this, [this] {
         if (!inhibited_ && state_ == State::Inactive)
             activateFor("after the idle delay");
@@ -45,8 +63,9 @@ Daemon::Daemon(DisplayBackend& display, const HostSettings& settings) : display_
     });
     connect(&child_, &SaverChild::ended, this, &Daemon::childEnded);
     connect(&lockCommand_, &LockCommand::exited, this, &Daemon::lockerExited);
-    for (QTimer* timer : {&blankTimer_, &lockTimer_, &lockDeadline_})
+    for (QTimer* timer : {&blankTimer_, &lockTimer_, &lockDeadline_, &preparedDeadline_})
         timer->setSingleShot(true);
+    connect(&preparedDeadline_, &QTimer::timeout, this, &Daemon::dropPreparedSaver);
     connect(&blankTimer_, &QTimer::timeout, this, &Daemon::blank);
     connect(&lockTimer_, &QTimer::timeout, this, &Daemon::lock);
     lockProbe_.setInterval(lockProbeMs);
@@ -81,6 +100,9 @@ void Daemon::applySettings(const HostSettings& settings)
     if (settings == settings_)
         return;
     const bool delaysChanged = settings.blankDelay != settings_.blankDelay || settings.lockDelay != settings_.lockDelay;
+    // A saver made ready for the module that was chosen before is not the one wanted now.
+    if (settings.module != settings_.module)
+        dropPreparedSaver();
     settings_ = settings;
     logMessage("settings reloaded: idle delay %d s, blank delay %s, lock delay %s, module %s", settings_.idleDelay,
                delay(settings_.blankDelay, 0).c_str(), delay(settings_.lockDelay, -1).c_str(),
@@ -95,6 +117,8 @@ void Daemon::setInhibited(bool inhibited)
     if (inhibited == inhibited_)
         return;
     inhibited_ = inhibited;
+    if (inhibited)
+        dropPreparedSaver();
     updateIdleDelay();
     // The idle delay counts from the end of the last inhibit, or from the last input if later.
     if (!inhibited && !active())
@@ -105,7 +129,8 @@ void Daemon::updateIdleDelay()
 {
     // A locker of the daemon's own runs its saver until the blank delay: the server's
     // timeout must not fire inside it.
-    display_.setIdleDelay(inhibited_ || state_ == State::Locked ? 0 : settings_.idleDelay);
+    const int seconds = inhibited_ || state_ == State::Locked ? 0 : settings_.idleDelay;
+    display_.setIdleDelay(seconds, noticeFor(seconds));
 }
 
 void Daemon::activate()
@@ -122,7 +147,8 @@ void Daemon::activateFor(const char* why)
     restarts_ = 0;
     since_ = std::time(nullptr);
     activeSince_ = std::chrono::steady_clock::now();
-    shownModule_ = choice_.choose(settings_.module);
+    // A saver made ready for this moment is the pick.
+    shownModule_ = child_.waiting() ? child_.module() : choice_.choose(settings_.module);
     logMessage("saver started (%s): module %s", why, inQuotes(shownModule_).c_str());
     display_.showCover();
     display_.holdInput();
@@ -329,8 +355,29 @@ void Daemon::startSaver()
 {
     if (shownModule_.empty())
         return;
-    child_.start(shownModule_, display_.saverEnvironment());
+    // Made ready before the delay: activateFor chose its module.
+    if (child_.waiting())
+        child_.release();
+    else
+        child_.start(shownModule_, display_.saverEnvironment());
     display_.letThrough(child_.pid());
+}
+
+void Daemon::prepareSaver()
+{
+    if (inhibited_ || state_ != State::Inactive || child_.running())
+        return;
+    const std::string module = choice_.choose(settings_.module);
+    if (module.empty())
+        return;
+    child_.prepare(module, display_.saverEnvironment());
+    preparedDeadline_.start(noticeFor(settings_.idleDelay) + preparedGraceMs);
+}
+
+void Daemon::dropPreparedSaver()
+{
+    if (state_ == State::Inactive && child_.waiting())
+        child_.stop();
 }
 
 void Daemon::childEnded(bool cleanly, const std::string& how)

@@ -20,7 +20,9 @@ class DisplayBackend;
 // every monitor in black, holds the input and starts the savers in a child process; input or
 // a request ends them. A child that dies leaves the screen black and is started once more.
 // A lock is handed over, never dropped: the saver stays until the locker holds the keyboard,
-// and comes back when the locker fails, at once or later.
+// and comes back when the locker fails, at once or later. Shortly before the idle delay ends
+// the saver's process starts, showing nothing, so that at the delay its views come at once;
+// input before then ends it.
 class Daemon : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +68,9 @@ private:
     void activateFor(const char* why);
     void end(const char* why);
     void startSaver();
+    // The saver's process ready ahead of the idle delay.
+    void prepareSaver();
+    void dropPreparedSaver();
     void childEnded(bool cleanly, const std::string& how);
     void scheduleTimers();
     void blank();
@@ -83,6 +88,7 @@ private:
     SaverChild child_;  // after the cover: it ends first, while the screen is still black
     QTimer blankTimer_, lockTimer_;
     QTimer lockProbe_, lockDeadline_;
+    QTimer preparedDeadline_;  // a saver made ready that the delay did not come for goes
     State state_ = State::Inactive;
     bool inhibited_ = false;
     bool blanked_ = false;

@@ -22,7 +22,9 @@ public:
     virtual std::string description() const = 0;
 
     // Seconds of idleness before idleBegan; 0 reports no idleness (while an inhibit stands).
-    virtual void setIdleDelay(int seconds) = 0;
+    // idleApproaching comes `noticeMs` earlier (none for 0, or for a notice not shorter than
+    // the delay).
+    virtual void setIdleDelay(int seconds, int noticeMs) = 0;
     // Counts as idle from now, so that the next input sends inputReturned.
     virtual void forceActive() = 0;
     // Counts idleness from now.
@@ -57,6 +59,10 @@ public:
     virtual QProcessEnvironment saverEnvironment() const = 0;
 
 signals:
+    void idleApproaching();
+    // The idleness that idleApproaching announced will not come as announced: input came, or
+    // the count started anew.
+    void approachInterrupted();
     void idleBegan();
     void inputReturned();
     // Another daemon took this display over.

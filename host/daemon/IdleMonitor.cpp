@@ -26,7 +26,7 @@ std::string describeTimeout(int seconds)
 
 }  // namespace
 
-IdleMonitor::IdleMonitor(XConnection& connection) : connection_(connection)
+IdleMonitor::IdleMonitor(XConnection& connection) : connection_(connection), notice_(connection)
 {
     Display* display = connection.display();
     int errorBase = 0;
@@ -52,6 +52,13 @@ IdleMonitor::IdleMonitor(XConnection& connection) : connection_(connection)
         else if (notify.state == ScreenSaverOff && !on)
             emit inputReturned();
     });
+    connect(&notice_, &IdleTimeAlarm::reached, this, [this] {
+        // Another program may have set the server's timeout since: the notice follows it.
+        apply();
+        if (notice_.isReached())
+            emit idleApproaching();
+    });
+    connect(&notice_, &IdleTimeAlarm::interrupted, this, &IdleMonitor::approachInterrupted);
 }
 
 IdleMonitor::~IdleMonitor()
@@ -63,13 +70,21 @@ IdleMonitor::~IdleMonitor()
     XFlush(display);
 }
 
-void IdleMonitor::setDelay(int seconds)
+void IdleMonitor::setDelay(int seconds, int noticeMs)
 {
     wanted_ = seconds;
+    noticeMs_ = noticeMs;
     apply();
 }
 
 void IdleMonitor::apply()
+{
+    follow();
+    const long timeoutMs = (foreign_ ? *foreign_ : written_) * 1000L;
+    notice_.setThreshold(timeoutMs > 0 && noticeMs_ > 0 && noticeMs_ < timeoutMs ? timeoutMs - noticeMs_ : 0);
+}
+
+void IdleMonitor::follow()
 {
     Display* display = connection_.display();
     const int now = serverTimeout(display);

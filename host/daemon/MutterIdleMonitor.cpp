@@ -43,11 +43,14 @@ MutterIdleMonitor::~MutterIdleMonitor()
     remove(idleWatch_);
     remove(activeWatch_);
     remove(returnWatch_);
+    remove(noticeWatch_);
+    remove(nearWatch_);
 }
 
-void MutterIdleMonitor::setDelay(int seconds)
+void MutterIdleMonitor::setDelay(int seconds, int noticeMs)
 {
     delaySeconds_ = seconds;
+    noticeMs_ = noticeMs;
     restart();
 }
 
@@ -71,10 +74,18 @@ void MutterIdleMonitor::watchIdleness()
     // so the next input puts the plain delay's watch back.
     remove(returnWatch_);
     remove(idleWatch_);
+    remove(noticeWatch_);
+    if (nearWatch_) {
+        remove(nearWatch_);
+        emit approachInterrupted();
+    }
     if (delaySeconds_ <= 0)
         return;
     const unsigned long idle = idleMilliseconds();
-    idleWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(qulonglong(delaySeconds_) * 1000 + idle)});
+    const qulonglong delayMs = qulonglong(delaySeconds_) * 1000;
+    idleWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(delayMs + idle)});
+    if (noticeMs_ > 0 && qulonglong(noticeMs_) < delayMs)
+        noticeWatch_ = call("AddIdleWatch", {QVariant::fromValue<qulonglong>(delayMs - qulonglong(noticeMs_) + idle)});
     if (idle >= minimumIdleForReturnWatchMs)
         returnWatch_ = call("AddUserActiveWatch");
 }
@@ -92,6 +103,13 @@ void MutterIdleMonitor::watchFired(uint id)
         return;
     if (id == idleWatch_) {
         emit idleBegan();
+    } else if (id == noticeWatch_) {
+        if (!nearWatch_)
+            nearWatch_ = call("AddUserActiveWatch");
+        emit idleApproaching();
+    } else if (id == nearWatch_) {
+        nearWatch_ = 0;
+        emit approachInterrupted();
     } else if (id == activeWatch_) {
         // A user-active watch fires once and is gone.
         activeWatch_ = 0;

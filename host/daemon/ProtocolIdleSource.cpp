@@ -3,6 +3,8 @@
 #include "ext-idle-notify-v1-client-protocol.h"
 #include "idle-client-protocol.h"
 
+#include <algorithm>
+
 namespace {
 
 // The input watch's timeout: the seat is idle for it at once, so the next input is "resumed".
@@ -13,9 +15,9 @@ template<typename Notification> void onIdle(void* data, Notification* notificati
     static_cast<ProtocolIdleSource*>(data)->idled(notification);
 }
 
-template<typename Notification> void onResumed(void* data, Notification*)
+template<typename Notification> void onResumed(void* data, Notification* notification)
 {
-    static_cast<ProtocolIdleSource*>(data)->resumed();
+    static_cast<ProtocolIdleSource*>(data)->resumed(notification);
 }
 
 const ext_idle_notification_v1_listener extListener{onIdle, onResumed};
@@ -31,6 +33,7 @@ ProtocolIdleSource::ProtocolIdleSource(Protocol protocol, void* manager, wl_seat
 ProtocolIdleSource::~ProtocolIdleSource()
 {
     destroy(delayed_);
+    destroy(notice_);
     destroy(watch_);
     if (protocol_ == Protocol::ext)
         ext_idle_notifier_v1_destroy(static_cast<ext_idle_notifier_v1*>(manager_));
@@ -44,9 +47,10 @@ std::string ProtocolIdleSource::name() const
     return protocol_ == Protocol::ext ? "ext_idle_notifier_v1" : "org_kde_kwin_idle";
 }
 
-void ProtocolIdleSource::setDelay(int seconds)
+void ProtocolIdleSource::setDelay(int seconds, int noticeMs)
 {
     delaySeconds_ = seconds;
+    noticeMs_ = noticeMs;
     restart();
 }
 
@@ -60,10 +64,18 @@ void ProtocolIdleSource::restart()
 {
     destroy(watch_);
     destroy(delayed_);
+    destroy(notice_);
     idle_ = false;
     lastInput_ = std::chrono::steady_clock::now();
-    if (delaySeconds_ > 0)
-        delayed_ = create(std::uint32_t(delaySeconds_) * 1000);
+    const std::uint32_t delayMs = std::uint32_t(std::max(delaySeconds_, 0)) * 1000;
+    if (delayMs > 0)
+        delayed_ = create(delayMs);
+    if (delayMs > 0 && noticeMs_ > 0 && std::uint32_t(noticeMs_) < delayMs)
+        notice_ = create(delayMs - std::uint32_t(noticeMs_));
+    if (near_) {
+        near_ = false;
+        emit approachInterrupted();
+    }
 }
 
 unsigned long ProtocolIdleSource::idleMilliseconds() const
@@ -78,17 +90,33 @@ void ProtocolIdleSource::idled(void* notification)
 {
     if (!idle_) {
         idle_ = true;
-        const std::chrono::seconds quiet(notification == delayed_ ? delaySeconds_ : 0);
+        std::chrono::milliseconds quiet(0);
+        if (notification == delayed_ || notification == notice_)
+            quiet = std::chrono::seconds(delaySeconds_);
+        if (notification == notice_)
+            quiet -= std::chrono::milliseconds(noticeMs_);
         lastInput_ = std::chrono::steady_clock::now() - quiet;
     }
-    if (notification == delayed_)
+    if (notification == notice_) {
+        near_ = true;
+        emit idleApproaching();
+    } else if (notification == delayed_) {
         emit idleBegan();
+    }
 }
 
-void ProtocolIdleSource::resumed()
+void ProtocolIdleSource::resumed(void* notification)
 {
     idle_ = false;
     lastInput_ = std::chrono::steady_clock::now();
+    if (notification == notice_) {
+        // The delay's and the input watch's own "resumed" tell the rest.
+        if (near_) {
+            near_ = false;
+            emit approachInterrupted();
+        }
+        return;
+    }
     destroy(watch_);
     emit inputReturned();
 }

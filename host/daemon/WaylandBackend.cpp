@@ -9,6 +9,8 @@ WaylandBackend::WaylandBackend(bool replace)
     : claim_(connection_.socket(), replace), idle_(openWaylandIdleSource(connection_)), cover_(connection_),
       power_(connection_)
 {
+    connect(idle_.get(), &WaylandIdleSource::idleApproaching, this, &DisplayBackend::idleApproaching);
+    connect(idle_.get(), &WaylandIdleSource::approachInterrupted, this, &DisplayBackend::approachInterrupted);
     connect(idle_.get(), &WaylandIdleSource::idleBegan, this, &DisplayBackend::idleBegan);
     connect(idle_.get(), &WaylandIdleSource::inputReturned, this, &DisplayBackend::inputReturned);
     connect(&claim_, &WaylandSessionClaim::replaced, this, &DisplayBackend::replaced);
@@ -24,9 +26,9 @@ std::string WaylandBackend::description() const
     return "Wayland display " + connection_.name() + ", idle from " + idle_->name();
 }
 
-void WaylandBackend::setIdleDelay(int seconds)
+void WaylandBackend::setIdleDelay(int seconds, int noticeMs)
 {
-    idle_->setDelay(seconds);
+    idle_->setDelay(seconds, noticeMs);
 }
 
 void WaylandBackend::forceActive()

@@ -23,7 +23,7 @@ public:
     ~WaylandBackend() override;
 
     std::string description() const override;
-    void setIdleDelay(int seconds) override;
+    void setIdleDelay(int seconds, int noticeMs) override;
     void forceActive() override;
     void resetIdle() override;
     unsigned long idleMilliseconds() const override;

@@ -16,7 +16,8 @@ public:
     // The protocol or service, for the log and `status`.
     virtual std::string name() const = 0;
     // Idleness of this many seconds brings idleBegan; 0 turns it off (while an inhibit stands).
-    virtual void setDelay(int seconds) = 0;
+    // idleApproaching comes `noticeMs` earlier, when that is shorter than the delay.
+    virtual void setDelay(int seconds, int noticeMs) = 0;
     // The next input brings inputReturned, even when the delay has not passed (a saver asked for).
     virtual void watchForInput() = 0;
     // Counts idleness from now; a watch for input ends.
@@ -25,6 +26,9 @@ public:
     virtual unsigned long idleMilliseconds() const = 0;
 
 signals:
+    void idleApproaching();
+    // After idleApproaching: input came, or the count started anew.
+    void approachInterrupted();
     void idleBegan();
     void inputReturned();
     // The source is gone for good, though the compositor's connection stands (a service that

@@ -16,6 +16,8 @@ X11Backend::X11Backend(bool replace)
       power_(connection_)
 {
     connect(&grab_, &InputGrab::inputSeen, this, &DisplayBackend::inputReturned);
+    connect(&idle_, &IdleMonitor::idleApproaching, this, &DisplayBackend::idleApproaching);
+    connect(&idle_, &IdleMonitor::approachInterrupted, this, &DisplayBackend::approachInterrupted);
     connect(&idle_, &IdleMonitor::idleBegan, this, &DisplayBackend::idleBegan);
     connect(&idle_, &IdleMonitor::inputReturned, this, &DisplayBackend::inputReturned);
     connect(&claim_, &DisplayClaim::replaced, this, &DisplayBackend::replaced);
@@ -36,9 +38,9 @@ std::string X11Backend::description() const
     return "display " + connection_.name() + ", idle from MIT-SCREEN-SAVER";
 }
 
-void X11Backend::setIdleDelay(int seconds)
+void X11Backend::setIdleDelay(int seconds, int noticeMs)
 {
-    idle_.setDelay(seconds);
+    idle_.setDelay(seconds, noticeMs);
 }
 
 void X11Backend::forceActive()

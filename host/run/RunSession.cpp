@@ -4,6 +4,7 @@
 #include "LoadedBundle.h"
 #include "RandomSeed.h"
 #include "run/QuitSignals.h"
+#include "run/ReleaseGate.h"
 #include "run/UnmanagedViews.h"
 #include <saverkit/OpenGLView.h>
 #include <saverkit/ScreenSaverView.h>
@@ -224,6 +225,9 @@ void RunSession::tick()
 
 int runLive(RunDisplay& display, const LoadedBundle& bundle, const LiveRun& run, void (*ringer)())
 {
+    // A saver the daemon made ready ahead of the idle delay shows nothing until it is let go.
+    if (!waitForRelease())
+        return 0;
     seedRandomGenerator(run.seed);
     HostServices::useLiveClock();
     HostServices::setRinger(ringer);

@@ -318,11 +318,14 @@ TEST_F(DaemonOnDisplay, SaverCoversTheScreenAfterTheIdleDelayAndMotionEndsIt)
     startDaemon("idleDelay=1\n", daemon);
     EXPECT_TRUE(eventually([&] { return saverShown(); })) << "white " << screen().white << ", red " << screen().red;
     EXPECT_EQ(saverhost({"status"}).out.substr(0, 7), "active ");
+    const std::vector<pid_t> saver = childrenOf(daemon.pid());
 
     xdotool("mousemove 100 100 mousemove 150 120");
     EXPECT_TRUE(eventually([&] { return desktopShown(); }, 3s)) << "white " << screen().white;
     EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
-    EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
+    // The next saver is made ready within a second: the one that showed is what must end.
+    for (pid_t child : saver)
+        EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
 
     stop(daemon);
 }
@@ -995,6 +998,87 @@ TEST_F(DaemonOnDisplay, EachDelayHoldsNeitherEarlyNorLate)
     stop(daemon);
 }
 
+// The saver's process starts shortly before the idle delay and shows nothing until it: input
+// before the delay ends it with nothing shown, one that dies is replaced at the delay, and
+// otherwise that very process shows the saver at the delay.
+TEST_F(DaemonOnDisplay, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUntilIt)
+{
+    using Clock = std::chrono::steady_clock;
+    HostProcess daemon;
+    startDaemon("idleDelay=4\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    int moves = 0;
+    const auto touch = [&] {
+        xdotool("mousemove " + std::to_string(20 + 10 * (++moves % 2)) + " 20");
+        return Clock::now();
+    };
+    const auto until = [](Clock::time_point when) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+    };
+    // No process while the daemon simply waits; one before the delay, and the desktop untouched.
+    const auto readyChild = [&](Clock::time_point input) {
+        EXPECT_TRUE(throughout([&] { return childNamed(daemon.pid(), "saverhost") == 0; }, until(input + 1500ms)))
+            << "a saver process long before the idle delay";
+        pid_t child = 0;
+        EXPECT_TRUE(
+            eventually([&] { return (child = childNamed(daemon.pid(), "saverhost")) != 0; }, until(input + 3300ms)))
+            << "no saver process before the idle delay";
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3300ms)))
+            << "the saver made ready showed something before the idle delay";
+        return child;
+    };
+
+    Clock::time_point input = touch();
+    const pid_t dropped = readyChild(input);
+    ASSERT_NE(dropped, 0);
+    touch();
+    EXPECT_TRUE(eventually([&] { return kill(dropped, 0) != 0; }, 3s)) << "input did not end the saver made ready";
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 5s))) << "a saver came after input";
+
+    input = touch();
+    const pid_t died = readyChild(input);
+    ASSERT_NE(died, 0);
+    kill(died, SIGKILL);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, until(input + 8s))) << "no saver after one made ready died";
+    const pid_t started = childNamed(daemon.pid(), "saverhost");
+    EXPECT_NE(started, died);
+    touch();
+    ASSERT_TRUE(eventually([&] { return desktopShown() && kill(started, 0) != 0; }));
+
+    input = touch();
+    const pid_t used = readyChild(input);
+    ASSERT_NE(used, 0);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, until(input + 8s))) << "no saver by 8 s of idleness";
+    EXPECT_EQ(childNamed(daemon.pid(), "saverhost"), used) << "the saver made ready is not the one shown";
+    touch();
+    ASSERT_TRUE(eventually([&] { return desktopShown(); }));
+
+    const ProcessResult result = stop(daemon);
+    std::size_t starts = 0;
+    for (std::size_t at = 0; (at = result.err.find("saver started (after the idle delay)", at)) != std::string::npos;
+         ++at)
+        ++starts;
+    EXPECT_EQ(starts, 2u) << result.err;
+    EXPECT_FALSE(says(result.err, "killed by signal")) << result.err;
+}
+
+// `xset s off` by another program after the saver was made ready: the delay never comes, and the
+// process made ready for it does not stay.
+TEST_F(DaemonOnDisplay, ASaverMadeReadyForADelayThatWasSwitchedOffEnds)
+{
+    HostProcess daemon;
+    startDaemon("idleDelay=4\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    xdotool("mousemove 35 35");
+    pid_t ready = 0;
+    ASSERT_TRUE(eventually([&] { return (ready = childNamed(daemon.pid(), "saverhost")) != 0; }, 3600ms))
+        << "no saver process before the idle delay";
+    ASSERT_EQ(runShell("xset s off").status, 0);
+    EXPECT_TRUE(eventually([&] { return kill(ready, 0) != 0; }, 8s)) << "the saver made ready stays";
+    EXPECT_TRUE(desktopShown()) << "a saver came through `xset s off`";
+    stop(daemon);
+}
+
 // Under systemd the journal stamps each line with the time and the program itself.
 TEST_F(DaemonOnDisplay, UnderTheJournalLinesCarryNoStampOfTheirOwn)
 {
@@ -1201,8 +1285,9 @@ TEST(DaemonWithoutDisplay, SaysItNeedsOneInOneLine)
     daemon.setEnvironment("WAYLAND_DISPLAY", "");
     const ProcessResult result = daemon.run({"daemon"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "saverhost: idle activation needs a Wayland or X11 display, and neither WAYLAND_DISPLAY "
-                          "nor DISPLAY is set\n");
+    EXPECT_EQ(result.err,
+              "saverhost: idle activation needs a Wayland or X11 display, and neither WAYLAND_DISPLAY "
+              "nor DISPLAY is set\n");
 }
 
 }  // namespace

@@ -156,10 +156,13 @@ protected:
         EXPECT_EQ(status.out.substr(0, 7), "active ") << status.out;
         EXPECT_NE(status.out.find("\n" + watching + "\n"), std::string::npos) << status.out;
 
+        const std::vector<pid_t> saver = childrenOf(daemon.pid());
         compositor.pressKey();
         EXPECT_TRUE(eventually([&] { return desktopShown(); }, 5s)) << "white " << screen().white;
         EXPECT_EQ(saverhost({"status"}).out.substr(0, 9), "inactive ");
-        EXPECT_TRUE(eventually([&] { return childrenOf(daemon.pid()).empty(); }, 3s));
+        // The next saver is made ready within a second: the one that showed is what must end.
+        for (pid_t child : saver)
+            EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
 
         const ProcessResult result = stop(daemon);
         EXPECT_NE(result.err.find(watching + "; the saver starts after 1 s of idleness"), std::string::npos)
@@ -327,6 +330,52 @@ TEST_F(OnMutter, ASessionBusThatGoesAwayEndsTheDaemonInOneLine)
     EXPECT_NE(result.err.find("; the daemon ends\n"), std::string::npos) << result.err;
     for (pid_t child : saver)
         EXPECT_TRUE(eventually([&] { return kill(child, 0) != 0; }, 3s)) << "the saver " << child << " is left";
+}
+
+// The saver's process starts shortly before the idle delay, from a second idle notification, and
+// shows nothing until the delay: input before it ends that process with nothing shown, and
+// otherwise that very process shows the saver at the delay.
+TEST_F(OnSway, TheSaverIsMadeReadyBeforeTheIdleDelayAndShowsNothingUntilIt)
+{
+    using Clock = std::chrono::steady_clock;
+    HostProcess daemon;
+    startDaemon("idleDelay=4\n", daemon);
+    ASSERT_TRUE(eventually([&] { return saverhost({"status"}).status == 0; }));
+    const auto until = [](Clock::time_point when) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
+    };
+    const auto readyChild = [&](Clock::time_point input) {
+        EXPECT_TRUE(throughout([&] { return children().empty(); }, until(input + 1500ms)))
+            << "a saver process long before the idle delay";
+        std::vector<pid_t> ready;
+        EXPECT_TRUE(eventually([&] { return !(ready = children()).empty(); }, until(input + 3300ms)))
+            << "no saver process before the idle delay";
+        EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 3300ms)))
+            << "the saver made ready showed something before the idle delay";
+        return ready.empty() ? 0 : ready.front();
+    };
+
+    compositor.pressKey();
+    Clock::time_point input = Clock::now();
+    const pid_t dropped = readyChild(input);
+    ASSERT_NE(dropped, 0);
+    compositor.pressKey();
+    EXPECT_TRUE(eventually([&] { return kill(dropped, 0) != 0; }, 3s)) << "input did not end the saver made ready";
+    EXPECT_TRUE(throughout([&] { return desktopShown(); }, until(input + 5s))) << "a saver came after input";
+
+    compositor.pressKey();
+    input = Clock::now();
+    const pid_t used = readyChild(input);
+    ASSERT_NE(used, 0);
+    EXPECT_TRUE(eventually([&] { return saverShown(); }, until(input + 8s))) << "no saver by 8 s of idleness";
+    EXPECT_EQ(children(), std::vector<pid_t>{used}) << "the saver made ready is not the one shown";
+    compositor.pressKey();
+    ASSERT_TRUE(eventually([&] { return desktopShown(); }));
+
+    const ProcessResult result = stop(daemon);
+    EXPECT_EQ(result.err.find("saver started (after the idle delay)"),
+              result.err.rfind("saver started (after the idle delay)"))
+        << "a start logged for the saver that input ended: " << result.err;
 }
 
 TEST_F(OnSway, BlankDelayStopsTheAnimationAndHoldsBlackUntilInput)
