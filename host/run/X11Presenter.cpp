@@ -108,8 +108,9 @@ struct X11Presenter::Impl {
     bool sharedMemory = false;
     int completionEvent = 0;
 
-    // The shared segment, of the canvas's size.
+    // The shared segment, at least of the canvas's size: a smaller picture reuses it.
     XShmSegmentInfo segment{};
+    std::size_t segmentBytes = 0;
     XImage* sharedImage = nullptr;
     bool putPending = false;
     unsigned long lastPut = 0;  // request number of the last put of a frame
@@ -140,6 +141,7 @@ struct X11Presenter::Impl {
         XDestroyImage(sharedImage);  // frees the header only
         shmdt(segment.shmaddr);
         sharedImage = nullptr;
+        segmentBytes = 0;
         putPending = false;
     }
 
@@ -152,16 +154,32 @@ struct X11Presenter::Impl {
         canvasImage = nullptr;
     }
 
-    // A segment of this size, attached on the server; false (no shared memory from now on)
-    // when the server cannot attach it, as for a client on another machine.
-    bool makeSegment(int width, int height)
+    // An image of this size over the segment. A picture that outgrows the segment gets a new
+    // one with room to grow, so that a window being resized makes a few segments, not one
+    // per size; false (no shared memory from now on) when the server cannot attach it, as for
+    // a client on another machine.
+    bool fitSegment(int width, int height)
     {
-        dropSegment();
         XImage* image = XShmCreateImage(display, visual, unsigned(depth), ZPixmap, nullptr, &segment, unsigned(width),
                                         unsigned(height));
         if (!image)
             return false;
-        segment.shmid = shmget(IPC_PRIVATE, std::size_t(image->bytes_per_line) * unsigned(height), IPC_CREAT | 0600);
+        const std::size_t bytes = std::size_t(image->bytes_per_line) * unsigned(height);
+        if (sharedImage && bytes <= segmentBytes) {
+            image->data = segment.shmaddr;
+            XDestroyImage(sharedImage);  // the header only: the segment stays
+            sharedImage = image;
+            return true;
+        }
+        const bool grown = sharedImage != nullptr;
+        dropSegment();
+        return makeSegment(image, bytes, grown ? bytes + bytes / 4 : bytes);
+    }
+
+    // A segment of `capacity` bytes for `image`, whose pixels take the first `bytes`.
+    bool makeSegment(XImage* image, std::size_t bytes, std::size_t capacity)
+    {
+        segment.shmid = shmget(IPC_PRIVATE, capacity, IPC_CREAT | 0600);
         if (segment.shmid < 0) {
             XDestroyImage(image);
             return false;
@@ -178,16 +196,17 @@ struct X11Presenter::Impl {
         }
         // Its pages in one call rather than a fault each as the first frame is copied in (a
         // kernel without the call leaves them to the faults).
-        madvise(segment.shmaddr, std::size_t(image->bytes_per_line) * unsigned(height), MADV_POPULATE_WRITE);
+        madvise(segment.shmaddr, bytes, MADV_POPULATE_WRITE);
         sawError = false;
         const bool attached = XShmAttach(display, &segment);
-        XSync(display, False);  // once per size: whether the server took the segment
+        XSync(display, False);  // once per segment: whether the server took it
         if (!attached || sawError) {
             shmdt(segment.shmaddr);
             XDestroyImage(image);
             return false;
         }
         sharedImage = image;
+        segmentBytes = capacity;
         return true;
     }
 
@@ -216,8 +235,7 @@ struct X11Presenter::Impl {
     void presentShared(const Canvas& canvas)
     {
         if (!sharedImage || sharedImage->width != canvas.width() || sharedImage->height != canvas.height()) {
-            putPending = false;
-            if (!makeSegment(canvas.width(), canvas.height())) {
+            if (!fitSegment(canvas.width(), canvas.height())) {
                 sharedMemory = false;
                 presentPlain(canvas);
                 return;

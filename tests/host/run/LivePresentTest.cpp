@@ -7,6 +7,7 @@
 #include "TempDir.h"
 #include "WindowPixels.h"
 #include "run/SaverWindow.h"
+#include "run/X11Presenter.h"
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/Canvas.h>
 #include <saverkit/host/HostServices.h>
@@ -28,13 +29,14 @@ constexpr int width = 640, height = 400;
 // Window pixels that differ from the canvas's (colour bits only; the window has no alpha).
 long differingPixels(const WindowReader& reader, unsigned long window, const Canvas& canvas)
 {
-    const std::vector<std::uint32_t> shown = reader.pixels(window, width, height);
+    const int w = canvas.width(), h = canvas.height();
+    const std::vector<std::uint32_t> shown = reader.pixels(window, w, h);
     if (shown.empty())
-        return long(width) * height;
+        return long(w) * h;
     long differing = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            differing += shown[std::size_t(y) * width + x] != (canvas.row(y)[x] & 0xffffff);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += shown[std::size_t(y) * w + x] != (canvas.row(y)[x] & 0xffffff);
     return differing;
 }
 
@@ -92,6 +94,35 @@ TEST_P(LivePresent, TheWindowShowsExactlyTheViewsPixels)
             differing = differingPixels(reader, window.winId(), canvas);
         } while (differing != 0 && waited.elapsed() < 5000);
         EXPECT_EQ(differing, 0) << "after frame " << frame;
+    }
+}
+
+// A picture made smaller and then larger than it was shows exactly at every size: the smaller
+// ones reuse the shared segment, which a larger one outgrows.
+TEST(LivePresentResized, EverySizeShowsExactlyTheCanvas)
+{
+    OwnXServer server("1024x768", {"-noreset"});
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    const WindowReader reader(server.display().c_str());
+    ASSERT_TRUE(reader.isOpen());
+    const unsigned long window = reader.mappedWindow(900, 700);
+    const std::unique_ptr<X11Presenter> presenter = X11Presenter::create(server.display().c_str(), window);
+    ASSERT_TRUE(presenter && presenter->usesSharedMemory());
+    Canvas canvas(640, 400);
+    double shade = 0.2;
+    for (const auto& [w, h] : {std::pair{640, 400}, {320, 200}, {500, 390}, {900, 700}}) {
+        canvas.resize(w, h);
+        canvas.fillRect(makeRect(0, 0, w, h), Color::colorWithCalibratedRed(shade, 0.5, 1 - shade, 1), false);
+        canvas.fillRect(makeRect(w / 4, h / 3, w / 3, h / 5), Color::colorWithCalibratedRed(1, shade, 0, 1), false);
+        shade += 0.2;
+        presenter->present(canvas, {PixelRect{0, 0, w, h}});
+        long differing = 0;
+        QElapsedTimer waited;
+        waited.start();
+        do
+            differing = differingPixels(reader, window, canvas);
+        while (differing != 0 && waited.elapsed() < 5000);
+        EXPECT_EQ(differing, 0) << "at " << w << " x " << h;
     }
 }
 

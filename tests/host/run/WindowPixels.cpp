@@ -32,3 +32,16 @@ std::vector<std::uint32_t> WindowReader::pixels(unsigned long window, int width,
     XDestroyImage(image);
     return result;
 }
+
+unsigned long WindowReader::mappedWindow(int width, int height) const
+{
+    const ::Window window
+        = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, unsigned(width), unsigned(height), 0, 0, 0);
+    XSelectInput(display_, window, StructureNotifyMask);
+    XMapWindow(display_, window);
+    XEvent event;
+    do
+        XWindowEvent(display_, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+    return window;
+}

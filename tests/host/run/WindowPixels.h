@@ -16,6 +16,8 @@ public:
     bool hasSharedMemory() const;
     // The window's pixels as 0x00RRGGBB, rows top to bottom; empty when it cannot be read.
     std::vector<std::uint32_t> pixels(unsigned long window, int width, int height) const;
+    // A top-level window of this size, mapped before it returns.
+    unsigned long mappedWindow(int width, int height) const;
 
 private:
     struct _XDisplay* display_;
