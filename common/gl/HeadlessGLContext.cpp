@@ -6,6 +6,7 @@
 #include "gl/FramebufferConfigChoice.h"
 #include <saverkit/Log.h>
 #include <saverkit/OpenGLView.h>
+#include <saverkit/host/CurrentFramebuffer.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -156,29 +157,15 @@ public:
     {
         width = width_;
         height = height_;
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        if (pixels.empty())
-            return pixels;
+        if (width <= 0 || height <= 0)
+            return {};
 
         EGLDisplay previousDisplay = eglGetCurrentDisplay();
         EGLContext previousContext = eglGetCurrentContext();
         EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
         EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
         makeCurrentContext();
-
-        GLint alignment = 4;
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        // Little-endian words of B, G, R, A bytes are 0xAARRGGBB.
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-
-        // GL counts rows from the bottom.
-        for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-            std::swap_ranges(pixels.begin() + std::size_t(top) * width, pixels.begin() + std::size_t(top + 1) * width,
-                             pixels.begin() + std::size_t(bottom) * width);
-        for (std::uint32_t& p : pixels)
-            p |= 0xFF000000u;
+        std::vector<std::uint32_t> pixels = readCurrentFramebuffer(width, height);
 
         if (previousContext == EGL_NO_CONTEXT)
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

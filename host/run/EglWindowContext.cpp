@@ -1,6 +1,7 @@
 #include "EglWindowContext.h"
 
 #include <saverkit/Log.h>
+#include <saverkit/host/CurrentFramebuffer.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -132,22 +133,15 @@ std::vector<std::uint32_t> EglWindowContext::readPixels(int& width, int& height)
         eglQuerySurface(display_, surface_, EGL_WIDTH, &w);
         eglQuerySurface(display_, surface_, EGL_HEIGHT, &h);
     }
-    std::vector<std::uint32_t> pixels(std::size_t(std::max(w, 0)) * std::size_t(std::max(h, 0)));
-    if (pixels.empty())
-        return pixels;
+    if (w <= 0 || h <= 0)
+        return {};
     width = w;
     height = h;
     const EGLContext previousContext = eglGetCurrentContext();
     const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW), previousRead = eglGetCurrentSurface(EGL_READ);
     const EGLDisplay previousDisplay = eglGetCurrentDisplay();
     makeCurrentContext();
-    std::vector<std::uint32_t> rows(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    // GL rows run bottom to top; ours top to bottom, opaque.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y) * width + x] = rows[std::size_t(height - 1 - y) * width + x] | 0xff000000u;
+    std::vector<std::uint32_t> pixels = readCurrentFramebuffer(width, height);
     if (previousContext == EGL_NO_CONTEXT)
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     else if (previousContext != context_)

@@ -1,9 +1,13 @@
 #include "OpenGLWindowContext.h"
 
+#include <saverkit/host/CurrentFramebuffer.h>
+
 #include <QSurfaceFormat>
 #include <QWindow>
 
 #include <GL/gl.h>
+
+#include <algorithm>
 
 using namespace saverkit;
 
@@ -63,17 +67,9 @@ std::vector<std::uint32_t> OpenGLWindowContext::readPixels(int& width, int& heig
     const QSize size = window_.size() * window_.devicePixelRatio();
     width = size.width();
     height = size.height();
-    std::vector<std::uint32_t> pixels(std::size_t(width) * height);
-    if (pixels.empty() || !context_.makeCurrent(&window_))
-        return pixels;
-    std::vector<std::uint32_t> rows(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    // GL rows run bottom to top; ours top to bottom, opaque.
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels[std::size_t(y) * width + x] = rows[std::size_t(height - 1 - y) * width + x] | 0xff000000u;
-    return pixels;
+    if (width <= 0 || height <= 0 || !context_.makeCurrent(&window_))
+        return std::vector<std::uint32_t>(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
+    return readCurrentFramebuffer(width, height);
 }
 
 bool OpenGLWindowContext::isValid() const

@@ -700,7 +700,8 @@ TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
     HostProcess daemon;
     startDaemon("idleDelay=600\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
-    ASSERT_TRUE(eventually([&] { return saverShown(); }));
+    ASSERT_TRUE(eventually([&] { return saverShown(); }))
+        << "white " << screen().white << ", red " << screen().red << "\n" << stop(daemon).err;
     const unsigned long white = WhitePixel(display, DefaultScreen(display));
     // A dialog that the window manager maps, raises and focuses, then activates once more.
     // Each window shows for the moment the daemon takes to learn of it, then never again.
