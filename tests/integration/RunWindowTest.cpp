@@ -106,6 +106,21 @@ protected:
         return window;
     }
 
+    // The window of a run of the fixture once it shows the view, or 0 (with the failure said).
+    Window fixtureWindowShowingItsView()
+    {
+        Window window = 0;
+        EXPECT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; }))
+            << "no window appeared";
+        const bool shown = window != 0 && eventually([&] {
+                               XWindowAttributes attributes;
+                               return XGetWindowAttributes(display, window, &attributes)
+                                   && redSquareAboveBottom(window, attributes.height);
+                           });
+        EXPECT_TRUE(shown) << "the window shows no view";
+        return shown ? window : 0;
+    }
+
     // Whether the red square of the fixture is at view y = 8 (counted from the bottom), at any x.
     bool redSquareAboveBottom(Window window, int height)
     {
@@ -167,13 +182,9 @@ TEST_F(RunOnDisplay, WindowEndsOnAKeyPress)
 {
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; })) << "no window appeared";
     // Drawing, its event loop runs: the key is not sent into a window that does not listen yet.
-    ASSERT_TRUE(eventually([&] {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(display, window, &attributes) && redSquareAboveBottom(window, attributes.height);
-    })) << "the window shows no view";
+    const Window window = fixtureWindowShowingItsView();
+    ASSERT_NE(window, 0u);
     // The pointer rests on the window, so the key goes to it.
     tool("xdotool key space");
     const ProcessResult result = host.finish(5000);
@@ -207,12 +218,8 @@ TEST_F(RunOnDisplay, WindowEndsOnTheWindowManagersClose)
     XSync(display, False);
     HostProcess host;
     host.start({"run", "fixture", "--window", "--config-dir", config.str()});
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: fixture")) != 0; })) << "no window appeared";
-    ASSERT_TRUE(eventually([&] {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(display, window, &attributes) && redSquareAboveBottom(window, attributes.height);
-    })) << "the window shows no view";
+    const Window window = fixtureWindowShowingItsView();
+    ASSERT_NE(window, 0u);
     // What a pager or a taskbar asks the manager; it asks the window to close.
     XEvent close{};
     close.xclient.type = ClientMessage;
