@@ -119,6 +119,7 @@ struct X11Presenter::Impl {
     XImage* canvasImage = nullptr;
 
     std::vector<PixelRect> rects;  // kept from frame to frame: no allocation per frame
+    bool presentedOnce = false;    // the first picture has gone
 
     ~Impl()
     {
@@ -328,10 +329,14 @@ void X11Presenter::present(const Canvas& canvas, const std::vector<PixelRect>& d
         return;
     d.rects.assign(damage.begin(), damage.end());
     mergeDamage(d.rects);
-    if (d.sharedMemory)
+    // The first picture goes as a plain put, straight from the canvas: making and filling a
+    // segment first would hold it back by the time the kernel takes to give the segment its
+    // pages. The segment comes with the next frame.
+    if (d.sharedMemory && d.presentedOnce)
         d.presentShared(canvas);
     else
         d.presentPlain(canvas);
+    d.presentedOnce = true;
     XFlush(d.display);
 }
 

@@ -11,10 +11,11 @@ class Canvas;
 struct _XDisplay;
 
 // Shows rectangles of a canvas in an X window, on an X connection of its own so that nothing
-// waits on the toolkit's, or on the caller's. Where the server has MIT-SHM, the rectangles are copied into a
-// shared segment the server reads them from; elsewhere they go as plain image puts straight
-// from the canvas's rows. No frame waits for a reply: the segment is only rewritten once the
-// server has said it read the last put. Damage is merged into few rectangles first.
+// waits on the toolkit's, or on the caller's. Where the server has MIT-SHM, the rectangles are
+// copied into a shared segment the server reads them from, from the second picture on; the
+// first, and every one elsewhere, goes as plain image puts straight from the canvas's rows. No
+// frame waits for a reply: the segment is only rewritten once the server has said it read the
+// last put. Damage is merged into few rectangles first.
 class X11Presenter {
 public:
     // Null when the display cannot be opened, when file descriptors are scarce, or when the

@@ -97,8 +97,9 @@ TEST_P(LivePresent, TheWindowShowsExactlyTheViewsPixels)
     }
 }
 
-// A picture made smaller and then larger than it was shows exactly at every size: the smaller
-// ones reuse the shared segment, which a larger one outgrows.
+// A picture made smaller and then larger than it was shows exactly at every size: the first
+// goes as a plain put, the second makes the shared segment, the smaller ones reuse it and a
+// larger one outgrows it.
 TEST(LivePresentResized, EverySizeShowsExactlyTheCanvas)
 {
     OwnXServer server("1024x768", {"-noreset"});
@@ -110,7 +111,7 @@ TEST(LivePresentResized, EverySizeShowsExactlyTheCanvas)
     ASSERT_TRUE(presenter && presenter->usesSharedMemory());
     Canvas canvas(640, 400);
     double shade = 0.2;
-    for (const auto& [w, h] : {std::pair{640, 400}, {320, 200}, {500, 390}, {900, 700}}) {
+    for (const auto& [w, h] : {std::pair{640, 400}, {640, 400}, {320, 200}, {500, 390}, {900, 700}}) {
         canvas.resize(w, h);
         canvas.fillRect(makeRect(0, 0, w, h), Color::colorWithCalibratedRed(shade, 0.5, 1 - shade, 1), false);
         canvas.fillRect(makeRect(w / 4, h / 3, w / 3, h / 5), Color::colorWithCalibratedRed(1, shade, 0, 1), false);
