@@ -105,6 +105,10 @@ void X11ViewWindow::show(Placement placement)
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         XChangeWindowAttributes(x_, window_, CWOverrideRedirect, &attributes);
+        // A size asked for before went to the window manager, if one runs, and the manager
+        // may drop it now that the window bypasses it: asked again, it is the server's alone.
+        XMoveResizeWindow(x_, window_, geometry_.x(), geometry_.y(), unsigned(std::max(1, geometry_.width())),
+                          unsigned(std::max(1, geometry_.height())));
     } else if (placement == Placement::FullScreen) {
         // Asked for before the window is mapped, the manager maps it full screen on the monitor
         // it stands on.
