@@ -189,16 +189,13 @@ protected:
     {
         writeSettings("module=fixture\n" + settings);
         host.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-        std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        host.start(args);
+        host.startDaemon(config, extra);
     }
 
     // Ends the daemon as systemd does; what it logged.
     static ProcessResult stop(HostProcess& daemon)
     {
-        daemon.signal(SIGTERM);
-        ProcessResult result = daemon.finish(5000);
+        ProcessResult result = daemon.terminate(5000);
         EXPECT_EQ(result.status, 0) << result.err;
         return result;
     }
@@ -207,9 +204,7 @@ protected:
     {
         HostProcess client;
         client.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-        std::vector<std::string> all{"--config-dir", config.str()};
-        all.insert(all.end(), args.begin(), args.end());
-        return client.run(all, 20000);
+        return client.runOn(config, args, 20000);
     }
 
     Pixels screen()
@@ -701,7 +696,8 @@ TEST_F(DaemonOnDisplay, WindowsMappedOrActivatedDuringTheSaverStayBelowIt)
     startDaemon("idleDelay=600\n", daemon);
     ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
     ASSERT_TRUE(eventually([&] { return saverShown(); }))
-        << "white " << screen().white << ", red " << screen().red << "\n" << stop(daemon).err;
+        << "white " << screen().white << ", red " << screen().red << "\n"
+        << stop(daemon).err;
     const unsigned long white = WhitePixel(display, DefaultScreen(display));
     // A dialog that the window manager maps, raises and focuses, then activates once more.
     // Each window shows for the moment the daemon takes to learn of it, then never again.
@@ -1118,7 +1114,7 @@ TEST_F(DaemonOnDisplay, AModuleThatIsNotInstalledGivesWayToAnInstalledOne)
     HostProcess daemon(FIXTURE_SAVERS_DIR);
     writeSettings("module=nosuchsaver\nidleDelay=600\n");
     daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", std::getenv("DBUS_SESSION_BUS_ADDRESS"));
-    daemon.start({"--config-dir", config.str(), "daemon"});
+    daemon.startDaemon(config);
     ASSERT_TRUE(eventually([&] { return saverhost({"activate"}).status == 0; }));
     const ProcessResult status = saverhost({"status"});
     EXPECT_TRUE(status.out.find("module fixture") != std::string::npos
@@ -1161,7 +1157,7 @@ TEST_F(DaemonOnDisplay, WithTheNameTakenOrNoBusItSaysSoAndStillWorks)
     HostProcess busless;
     busless.setEnvironment("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config.file("no-bus"));
     writeSettings("module=fixture\nidleDelay=1\n");
-    busless.start({"--config-dir", config.str(), "daemon"});
+    busless.startDaemon(config);
     xdotool("mousemove 40 40");
     EXPECT_TRUE(eventually([&] { return saverShown(); })) << "idleness alone does not start the saver";
     result = stop(busless);
@@ -1264,7 +1260,7 @@ TEST(DaemonWithoutItsServer, EndsWithItsChildWhenTheServerGoes)
         ASSERT_FALSE(server.display().empty());
         daemon.setEnvironment("DISPLAY", server.display());
         daemon.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        daemon.start({"--config-dir", config.str(), "daemon"});
+        daemon.startDaemon(config);
         ASSERT_TRUE(eventually([&] { return !(children = childrenOf(daemon.pid())).empty(); }))
             << "no saver child started";
         EXPECT_TRUE(eventually([&] {

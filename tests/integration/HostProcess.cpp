@@ -1,5 +1,7 @@
 #include "HostProcess.h"
 
+#include <csignal>
+
 HostProcess::HostProcess(std::string saversPath) : savers_(std::move(saversPath))
 {
 }
@@ -82,5 +84,25 @@ ProcessResult HostProcess::finish(int timeoutMs)
 ProcessResult HostProcess::run(const std::vector<std::string>& args, int timeoutMs)
 {
     start(args);
+    return finish(timeoutMs);
+}
+
+void HostProcess::startDaemon(const TempDir& config, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    start(args);
+}
+
+ProcessResult HostProcess::runOn(const TempDir& config, const std::vector<std::string>& args, int timeoutMs)
+{
+    std::vector<std::string> all{"--config-dir", config.str()};
+    all.insert(all.end(), args.begin(), args.end());
+    return run(all, timeoutMs);
+}
+
+ProcessResult HostProcess::terminate(int timeoutMs)
+{
+    signal(SIGTERM);
     return finish(timeoutMs);
 }

@@ -29,6 +29,12 @@ public:
 
     // Starts in the background; stderr and stdout are collected by finish().
     void start(const std::vector<std::string>& args);
+    // `saverhost --config-dir CONFIG daemon EXTRA...`, started in the background.
+    void startDaemon(const TempDir& config, const std::vector<std::string>& extra = {});
+    // `saverhost --config-dir CONFIG ARGS...`, run to completion.
+    ProcessResult runOn(const TempDir& config, const std::vector<std::string>& args, int timeoutMs = 60000);
+    // Ends the process as systemd does (SIGTERM) and waits up to `timeoutMs`.
+    ProcessResult terminate(int timeoutMs);
     void signal(int signal);
     // Waits up to `timeoutMs`; on time-out kills the process and reports status -1.
     ProcessResult finish(int timeoutMs);

@@ -1,7 +1,5 @@
 #include "SessionDaemon.h"
 
-#include <csignal>
-
 SessionDaemon::SessionDaemon()
 {
     writeSettings("idleDelay=600\n");
@@ -28,13 +26,12 @@ void SessionDaemon::start(const std::map<std::string, std::string>& environment)
     daemon_.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
     for (const auto& [name, value] : environment)
         daemon_.setEnvironment(name, value);
-    daemon_.start({"--config-dir", config.str(), "daemon"});
+    daemon_.startDaemon(config);
 }
 
 ProcessResult SessionDaemon::stop()
 {
-    daemon_.signal(SIGTERM);
-    return daemon_.finish(10000);
+    return daemon_.terminate(10000);
 }
 
 ProcessResult SessionDaemon::saverhost(const std::vector<std::string>& args)
@@ -42,9 +39,7 @@ ProcessResult SessionDaemon::saverhost(const std::vector<std::string>& args)
     HostProcess client;
     client.setEnvironment("DISPLAY", server_.display());
     client.setEnvironment("DBUS_SESSION_BUS_ADDRESS", bus_.address());
-    std::vector<std::string> all{"--config-dir", config.str()};
-    all.insert(all.end(), args.begin(), args.end());
-    return client.run(all, 60000);
+    return client.runOn(config, args, 60000);
 }
 
 std::string SessionDaemon::status()

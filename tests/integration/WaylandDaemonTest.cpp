@@ -87,15 +87,12 @@ protected:
         writeFile(config.file("saverhost.ini"), "[General]\nmodule=fixture\n" + settings);
         prepare(host);
         daemon_ = &host;
-        std::vector<std::string> args{"--config-dir", config.str(), "daemon"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        host.start(args);
+        host.startDaemon(config, extra);
     }
 
     static ProcessResult stop(HostProcess& daemon)
     {
-        daemon.signal(SIGTERM);
-        ProcessResult result = daemon.finish(5000);
+        ProcessResult result = daemon.terminate(5000);
         EXPECT_EQ(result.status, 0) << result.err;
         return result;
     }
@@ -104,9 +101,7 @@ protected:
     {
         HostProcess client;
         prepare(client);
-        std::vector<std::string> all{"--config-dir", config.str()};
-        all.insert(all.end(), args.begin(), args.end());
-        return client.run(all, 20000);
+        return client.runOn(config, args, 20000);
     }
 
     // A capture can fail while the compositor rearranges its outputs: that shows nothing yet.
