@@ -16,9 +16,14 @@ function(saver_add_bundle name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib"
     LIBRARY_OUTPUT_DIRECTORY "${bundle_dir}"
-    CXX_VISIBILITY_PRESET hidden
-    BUILD_RPATH "$<TARGET_FILE_DIR:saverkit>"
-    INSTALL_RPATH "$ORIGIN/../..")  # <private lib dir>/savers/<Name>.saver/
+    CXX_VISIBILITY_PRESET hidden)
+  if(B_NO_INSTALL)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "$<TARGET_FILE_DIR:saverkit>")
+  else()
+    # <private lib dir>/savers/<Name>.saver/, in the build tree as when installed (see
+    # PrivateLibrary.cmake).
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN/../.." BUILD_WITH_INSTALL_RPATH ON)
+  endif()
 
   if(NOT B_PRINCIPAL_CLASS)
     set(B_PRINCIPAL_CLASS "${name}")

@@ -11,7 +11,7 @@ build="${1:-build}"
 [ -x "$build/host/saverhost" ] || ./scripts/build.sh "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-export SAVERHOST_SAVERS="$PWD/$build/savers"
+export SAVERHOST_SAVERS="$PWD/$build/host/savers"
 host() { "$build/host/saverhost" --config-dir "$work/config" "$@"; }
 size=640x400
 mkdir -p docs/images
