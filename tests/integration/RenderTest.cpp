@@ -138,4 +138,23 @@ TEST(Render, ProgressGoesNowhereWhenStderrIsNotATerminal)
     EXPECT_EQ(result.err, "");
 }
 
+// The program and its libraries look for what they link in their own folder and the system's,
+// never in the folder they are started from: files there named like those libraries are not
+// loaded.
+TEST(Render, LibrariesNamedInTheCurrentFolderAreNotLoaded)
+{
+    TempDir out, config, folder;
+    for (const char* name : {"libQt6Core.so.6", "libQt6Gui.so.6", "libX11.so.6", "libcairo.so.2", "libpng16.so.16"})
+        writeFile(folder.path() / name, "not a library\n");
+    HostProcess host;
+    const ProcessResult result
+        = host.runScript("cd " + shellQuoted(folder.str())
+                         + " && \"$1\" render fixture --size 8x8 "
+                           "--frames 1 --out "
+                         + shellQuoted(out.str()) + " --config-dir " + shellQuoted(config.str()));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(out.entries(), std::vector<std::string>{"fixture-000000.png"});
+}
+
 }  // namespace
