@@ -1,5 +1,5 @@
-// The baseline of a windowed run's first frame: an X client that maps a window, puts one image
-// into it and waits to be ended.
+// The baseline of a windowed run's first frame: an X client that maps a window of a run's window
+// size, puts one image into it and waits to be ended.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -11,7 +11,7 @@ int main()
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
-    constexpr unsigned width = 800, height = 600;
+    constexpr unsigned width = 960, height = 600;
     const int screen = DefaultScreen(display);
     const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, width, height, 0, 0,
                                               BlackPixel(display, screen));
