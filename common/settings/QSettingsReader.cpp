@@ -16,16 +16,22 @@ namespace saverkit {
 
 namespace {
 
+// A file time no parse of this process had before: one count for every caller of readFile.
+long nextParseTime()
+{
+    static long parses = 0;
+    return ++parses;
+}
+
 // QSettings reads only named files. It keeps what it read of a path and reuses it while the
 // file's size and time look the same, so every parse gets a file time of its own. Calls `visit`
 // with each key and its value; false when QSettings cannot read the bytes.
 template<typename Visit> bool readFile(const std::string& bytes, Visit visit)
 {
-    static long parses = 0;
     const int fd = memfd_create("settings", MFD_CLOEXEC);
     if (fd < 0)
         return false;
-    const timespec times[2] = {{0, UTIME_OMIT}, {++parses, 0}};
+    const timespec times[2] = {{0, UTIME_OMIT}, {nextParseTime(), 0}};
     bool read = false;
     const std::string name = "/proc/self/fd/" + std::to_string(fd);
     // Without /proc QSettings would read nothing, and a save would drop every key of the file.

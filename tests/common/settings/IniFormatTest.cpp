@@ -88,6 +88,16 @@ TEST(IniFormat, TypedFormsReadAsTheirTextAndAreNeverDecoded)
             + "\ndoubled=@@x\nescaped=\"\\x40Size(3 4)\"\ninside=x\\100y\nlist=a, @Rect(1 2 3 4)\npoint=@Point(1 2)\n");
 }
 
+// The text of each value is found in a copy of the file whose values are their line numbers:
+// a copy as long as the file itself still reads as the copy, not as the file.
+TEST(IniFormat, KeepsTheWrittenTextOfAFileAsLongAsItsNumberedCopy)
+{
+    const std::optional<IniFormat::File> file = IniFormat::parse("[General]\nk=,\nj=y\n");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->values, (Values{{"j", "y"}, {"k", ","}}));
+    EXPECT_EQ(file->written, (Values{{"j", "y"}, {"k", ","}}));
+}
+
 TEST(IniFormat, RefusesWhatWouldNotReadBack)
 {
     for (const std::string& key : std::vector<std::string>{"", "/a", "a/", "a//b", "bad\xff", std::string("nul\0", 4)})
