@@ -1,5 +1,6 @@
 #include <saverkit/host/IniFormat.h>
 
+#include "settings/PlainIniReader.h"
 #include "settings/QSettingsReader.h"
 
 #include <QString>
@@ -119,6 +120,8 @@ std::optional<File> parse(const std::string& text)
     // A byte-order mark some editors put first is no part of the settings.
     const std::string bom = "\xEF\xBB\xBF";
     const std::string bytes = text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text;
+    if (std::optional<File> plain = readPlainIni(bytes))
+        return plain;
     if (!isUtf8Text(bytes) || !everyLineIsSettings(bytes))
         return std::nullopt;
     return readWithQSettings(bytes);
