@@ -6,7 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 
 X11RunDisplay::X11RunDisplay(Display* connection)
-    : connection_(connection, "saverhost: the X11 display went away\n"), egl_(connection)
+    : connection_(connection, "saverhost: the X11 display went away\n"), egl_(connection), atoms_(connection)
 {
     Display* x = display();
     int errors = 0, major = 0, minor = 0;

@@ -3,6 +3,7 @@
 #include "daemon/XConnection.h"
 #include "run/EglWindowContext.h"
 #include "run/RunDisplay.h"
+#include "run/X11Atoms.h"
 
 #include <map>
 #include <set>
@@ -23,6 +24,7 @@ public:
     std::unique_ptr<ViewSurface> makeSurface(std::uintptr_t key, const QString& title, bool endsOnInput) override;
 
     Display* display() const { return connection_.display(); }
+    const X11Atoms& atoms() const { return atoms_; }
     EglX11Display& eglDisplay() { return egl_; }
     // Sounds the display's bell.
     void ringBell();
@@ -36,7 +38,8 @@ private:
     std::string atomName(unsigned long atom) const;
 
     XConnection connection_;
-    EglX11Display egl_;     // after the connection: terminated before it closes
+    EglX11Display egl_;  // after the connection: terminated before it closes
+    X11Atoms atoms_;
     int randrEvents_ = -1;  // the first RandR event number, or -1 without monitors from RandR
     mutable std::map<unsigned long, std::string> atomNames_;
     mutable std::set<std::uintptr_t> knownMonitors_;

@@ -23,11 +23,6 @@ namespace {
 // where the pointer was when the window appeared counts.
 constexpr int mouseSlack = 8;
 
-Atom atom(Display* display, const char* name)
-{
-    return XInternAtom(display, name, False);
-}
-
 }  // namespace
 
 X11ViewWindow::X11ViewWindow(X11RunDisplay& display, const QString& title, bool endsOnInput)
@@ -68,7 +63,8 @@ void X11ViewWindow::setProperties(const QString& title)
 {
     const QByteArray name = title.toUtf8();
     XStoreName(x_, window_, name.constData());
-    XChangeProperty(x_, window_, atom(x_, "_NET_WM_NAME"), atom(x_, "UTF8_STRING"), 8, PropModeReplace,
+    const X11Atoms& atoms = display_.atoms();
+    XChangeProperty(x_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(name.constData()), int(name.size()));
     static const char windowClass[] = "saverhost\0saverhost";
     XChangeProperty(x_, window_, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
@@ -79,10 +75,10 @@ void X11ViewWindow::setProperties(const QString& title)
                         reinterpret_cast<const unsigned char*>(host), int(std::strlen(host)));
     }
     const long pid = getpid();
-    XChangeProperty(x_, window_, atom(x_, "_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(x_, window_, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);
-    Atom deleteWindow = atom(x_, "WM_DELETE_WINDOW");
-    XSetWMProtocols(x_, window_, &deleteWindow, 1);
+    XChangeProperty(x_, window_, atoms.wmProtocols, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&atoms.wmDeleteWindow), 1);
 }
 
 void X11ViewWindow::setGeometry(QRect geometry)
@@ -112,9 +108,9 @@ void X11ViewWindow::show(Placement placement)
     } else if (placement == Placement::FullScreen) {
         // Asked for before the window is mapped, the manager maps it full screen on the monitor
         // it stands on.
-        Atom fullScreen = atom(x_, "_NET_WM_STATE_FULLSCREEN");
-        XChangeProperty(x_, window_, atom(x_, "_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&fullScreen), 1);
+        const X11Atoms& atoms = display_.atoms();
+        XChangeProperty(x_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&atoms.netWmStateFullScreen), 1);
     }
     XMapRaised(x_, window_);
     XFlush(x_);
@@ -189,7 +185,7 @@ void X11ViewWindow::handle(XEvent& event)
             noticeMotion(QPoint(event.xmotion.x_root, event.xmotion.y_root));
         break;
     case ClientMessage:
-        if (event.xclient.format == 32 && Atom(event.xclient.data.l[0]) == atom(x_, "WM_DELETE_WINDOW"))
+        if (event.xclient.format == 32 && Atom(event.xclient.data.l[0]) == display_.atoms().wmDeleteWindow)
             emit closed();
         break;
     default: break;
