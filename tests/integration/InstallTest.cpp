@@ -194,10 +194,9 @@ TEST_F(InstallTest, TheRunLibraryBringsNoGuiOrEncoderLibrary)
     for (const char* needed :
          {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
         EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
-    for (const char* large :
-         {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
-          "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libcairo", "libav", "libcurl",
-          "libdeflate"})
+    for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
+                              "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libcairo",
+                              "libav", "libcurl", "libdeflate"})
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 

@@ -46,9 +46,10 @@ TEST(PathLibraryAbsent, WholePixelsAreDrawnAndAMissingPathLibraryIsSaidOnce)
         EXPECT_EQ(canvas.pixelAt(6, 7), 0xff000000u);
     }
     TestHooks::captureLogWith({});
-    EXPECT_EQ(logged, std::vector<std::string>{"cannot draw paths: the path library cannot be loaded: " KIT_WITHOUT_PATHS
-                                               "/libsaverkit-paths.so: cannot open shared object file: No such file "
-                                               "or directory"});
+    EXPECT_EQ(logged,
+              std::vector<std::string>{"cannot draw paths: the path library cannot be loaded: " KIT_WITHOUT_PATHS
+                                       "/libsaverkit-paths.so: cannot open shared object file: No such file "
+                                       "or directory"});
     EXPECT_FALSE(cairoMapped());
 }
 
