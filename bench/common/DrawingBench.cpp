@@ -1,6 +1,7 @@
 // Whole-pixel rectangle fills through the drawing services, against the same pixels written
-// straight into the buffer and against Cairo's own fill; and what a frame of a few cells
-// hands the host to present.
+// straight into the buffer and against Cairo's own fill; a sweep's wedges filled and stroked
+// through the drawing services against Cairo's own; and what a frame of a few cells hands the
+// host to present.
 
 #include "BenchRatio.h"
 #include <saverkit/BezierPath.h>
@@ -12,6 +13,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using namespace saverkit;
@@ -101,6 +103,76 @@ SAVER_BENCH_RATIO("fillRect 6x6 vs direct writes", "BM_FillRect/6", "BM_DirectFi
 SAVER_BENCH_RATIO("fillRect 1x1 vs Cairo fill", "BM_FillRect/1", "BM_CairoFill/1");
 SAVER_BENCH_RATIO("fillRect 2x2 vs Cairo fill", "BM_FillRect/2", "BM_CairoFill/2");
 SAVER_BENCH_RATIO("fillRect 6x6 vs Cairo fill", "BM_FillRect/6", "BM_CairoFill/6");
+
+// The wedges of a sweep round the view's centre, one step of 1/64 turn each, as a circle wipe
+// draws them: from the centre out to the edge and along a curve back to the next step.
+struct Wedge {
+    Point centre, from, control1, control2, to;
+};
+
+Wedge wedge(std::size_t step)
+{
+    const double radius = 800, a = step * (2 * M_PI / 64), b = a + 2 * M_PI / 64;
+    const Point centre{kWidth / 2.0, kHeight / 2.0};
+    const auto at = [&](double angle, double r) {
+        return Point{centre.x + r * std::cos(angle), centre.y + r * std::sin(angle)};
+    };
+    return {centre, at(a, radius), at(a + 0.03, radius * 1.01), at(b - 0.03, radius * 1.01), at(b, radius)};
+}
+
+void BM_PathWedge(benchmark::State& state)
+{
+    Canvas canvas(kWidth, kHeight);
+    HostServices::setCurrentContext(&canvas.context());
+    canvas.context().setShouldAntialias(false);
+    Color::blackColor().set();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Wedge w = wedge(i);
+        BezierPath path = BezierPath::bezierPath();
+        path.moveToPoint(w.centre);
+        path.lineToPoint(w.from);
+        path.curveToPoint(w.to, w.control1, w.control2);
+        path.closePath();
+        path.fill();
+        path.stroke();
+        i = (i + 1) & 63;
+        if (i == 0)
+            canvas.takeDamage();  // the host takes the damage once per sweep
+    }
+    benchmark::DoNotOptimize(canvas.pixelAt(0, 0));
+    HostServices::setCurrentContext(nullptr);
+}
+
+void BM_CairoWedge(benchmark::State& state)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_matrix_t flip;
+    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, kHeight);
+    cairo_set_matrix(cr, &flip);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Wedge w = wedge(i);
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        cairo_move_to(cr, w.centre.x, w.centre.y);
+        cairo_line_to(cr, w.from.x, w.from.y);
+        cairo_curve_to(cr, w.control1.x, w.control1.y, w.control2.x, w.control2.y, w.to.x, w.to.y);
+        cairo_close_path(cr);
+        cairo_fill_preserve(cr);
+        cairo_stroke(cr);
+        i = (i + 1) & 63;
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
+BENCHMARK(BM_PathWedge);
+BENCHMARK(BM_CairoWedge);
+
+SAVER_BENCH_RATIO("sweep wedge fill and stroke vs Cairo's", "BM_PathWedge", "BM_CairoWedge");
 
 // One frame in which `cells` ants each paint a bevelled 6 x 6 cell (seven fills, as the ant
 // colony paints them), on a view whose earlier damage was presented.

@@ -1,11 +1,11 @@
 #include <saverkit/host/Canvas.h>
 
 #include "draw/DamageTracker.h"
+#include "draw/PathSurface.h"
+#include "draw/PixelBuffer.h"
 #include "draw/StoredPixel.h"
 #include <saverkit/Log.h>
 #include <saverkit/host/HostServices.h>
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -37,55 +37,27 @@ long long pixelEdge(long long fixed)
     return (fixed + 127) >> 8;
 }
 
-// A context drawing in view coordinates: origin at the bottom-left, y up.
-cairo_t* viewContext(cairo_surface_t* surface)
+// The pixels are zeroed when allocated; black is written when the picture is first used.
+void fillBlack(PixelBuffer& buffer)
 {
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t flip;
-    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, cairo_image_surface_get_height(surface));
-    cairo_set_matrix(cr, &flip);
-    return cr;
+    for (int y = 0; y < buffer.height(); ++y)
+        std::fill_n(buffer.row(y), buffer.width(), kOpaqueBlack);
 }
 
-struct Surface {
-    cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
-};
-
-// A surface of zeroed pixels, or a 0 x 0 one when Cairo cannot make that size.
-Surface makeSurface(int width, int height)
+PathPaint pathPaint(const Color& color, bool antialias)
 {
-    if (width < 0 || height < 0 || width > Canvas::kMaxSide || height > Canvas::kMaxSide
-        || static_cast<long long>(width) * height > Canvas::kMaxPixels)
-        width = height = 0;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        logMessage("cannot make a %d x %d picture: %s", width, height,
-                   cairo_status_to_string(cairo_surface_status(surface)));
-        cairo_surface_destroy(surface);
-        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 0, 0);
-    }
-    return {surface, viewContext(surface)};
-}
-
-// Cairo hands out its pixels zeroed (pages the system has not given yet); black is written
-// when the picture is first used.
-void fillBlack(cairo_surface_t* surface)
-{
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < cairo_image_surface_get_height(surface); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::fill_n(row, cairo_image_surface_get_width(surface), kOpaqueBlack);
-    }
-    cairo_surface_mark_dirty(surface);
+    // A colour's components are already within [0, 1].
+    return {color.redComponent(), color.greenComponent(), color.blueComponent(), color.alphaComponent(), antialias};
 }
 }  // namespace
 
 struct Canvas::Impl {
-    Surface s;
+    PixelBuffer buffer;
     unsigned char* data = nullptr;
     int width = 0, height = 0, stride = 0;
+    // Cairo over the buffer, made by the first drawing that is not whole pixels (loading the
+    // path library then) and again after a resize; until then the process maps no Cairo.
+    std::unique_ptr<PathSurface> paths;
     // Cairo and direct writes share the buffer: Cairo must be flushed before the pixels are
     // touched and told after they were, but only when the other side last used them. The
     // target's `direct` says which side that was.
@@ -102,18 +74,15 @@ struct Canvas::Impl {
         damage.attach(pixelTarget.damage);
     }
 
-    void adopt(Surface surface)
+    void adopt(PixelBuffer next)
     {
-        if (s.cr)
-            cairo_destroy(s.cr);
-        if (s.surface)
-            cairo_surface_destroy(s.surface);
-        s = surface;
-        data = cairo_image_surface_get_data(s.surface);
-        width = cairo_image_surface_get_width(s.surface);
-        height = cairo_image_surface_get_height(s.surface);
-        stride = cairo_image_surface_get_stride(s.surface);
-        target->pixels = reinterpret_cast<std::uint32_t*>(data);
+        paths.reset();  // it drew on the old pixels
+        buffer = std::move(next);
+        data = reinterpret_cast<unsigned char*>(buffer.pixels());
+        width = buffer.width();
+        height = buffer.height();
+        stride = buffer.stride();
+        target->pixels = buffer.pixels();
         target->pitch = stride / 4;
         target->width = width;
         target->height = height;
@@ -136,7 +105,7 @@ struct Canvas::Impl {
         if (!pending)
             return;
         pending = false;
-        fillBlack(s.surface);
+        fillBlack(buffer);
         target->width = width;
         target->height = height;
     }
@@ -150,18 +119,24 @@ struct Canvas::Impl {
     void releaseToPixels()
     {
         if (!target->direct) {
-            cairo_surface_flush(s.surface);
+            paths->flush();
             setDirect(true);
         }
     }
 
-    // Before Cairo draws or reads: it must know the pixels changed behind its back.
-    void releaseToCairo()
+    // Before Cairo draws: it must know the pixels changed behind its back. Null when there is
+    // nothing to draw on or Cairo cannot be had: the drawing is then skipped.
+    PathSurface* releaseToCairo()
     {
+        if (width == 0 || height == 0)
+            return nullptr;
+        if (!paths && !(paths = wrapPixels(buffer.pixels(), width, height, stride)))
+            return nullptr;
         if (target->direct) {
-            cairo_surface_mark_dirty(s.surface);
+            paths->markDirty();
             setDirect(false);
         }
+        return paths.get();
     }
 
     // `rect` in buffer rows, inside the canvas and not empty. The rectangles of the hot path
@@ -190,24 +165,12 @@ struct Canvas::Impl {
             std::fill_n(line, columns, pixel);
     }
 
-    cairo_t* beginCairo(const Color& color, bool antialias)
+    // What a drawing through Cairo said; the area it may have changed counts as damaged.
+    void drew(const char* failure, double x0, double y0, double x1, double y1)
     {
-        releaseToCairo();
-        // A colour's components are already within [0, 1].
-        cairo_set_source_rgba(s.cr, color.redComponent(), color.greenComponent(), color.blueComponent(),
-                              color.alphaComponent());
-        cairo_set_antialias(s.cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        return s.cr;
-    }
-
-    void endCairo()
-    {
-        if (cairo_status(s.cr) != CAIRO_STATUS_SUCCESS) {
-            // A context in an error state ignores every later call: start a fresh one.
-            logMessage("drawing failed: %s", cairo_status_to_string(cairo_status(s.cr)));
-            cairo_destroy(s.cr);
-            s.cr = viewContext(s.surface);
-        }
+        if (failure)
+            logMessage("drawing failed: %s", failure);
+        damageViewBox(x0, y0, x1, y1);
     }
 
     // Everything but the hot case of fillRect.
@@ -232,14 +195,10 @@ struct Canvas::Impl {
             fillPixels(area, opaquePixel(color));
             return;
         }
-        cairo_t* cr = beginCairo(color, antialias);
         // Clipped first: the pixels inside the canvas are the same, and Cairo's fixed-point
         // coordinates never see huge values.
-        cairo_new_path(cr);
-        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-        cairo_fill(cr);
-        endCairo();
-        damageViewBox(x0, y0, x1, y1);
+        if (PathSurface* cairo = releaseToCairo())
+            drew(cairo->fillRect(x0, y0, x1 - x0, y1 - y0, pathPaint(color, antialias)), x0, y0, x1, y1);
     }
 
     // An aliased stroke of a horizontal or vertical line: with butt caps, the rectangle of the
@@ -277,36 +236,16 @@ struct Canvas::Impl {
         damage.add({int(left), height - int(top), int(right - left), int(top - bottom)});
     }
 
-    void addPath(const BezierPath& path)
-    {
-        cairo_new_path(s.cr);
-        for (const BezierPath::Element& e : path.elements()) {
-            switch (e.verb) {
-            case BezierPath::Verb::Move: cairo_move_to(s.cr, e.points[0].x, e.points[0].y); break;
-            case BezierPath::Verb::Line: cairo_line_to(s.cr, e.points[0].x, e.points[0].y); break;
-            case BezierPath::Verb::Curve:
-                cairo_curve_to(s.cr, e.points[1].x, e.points[1].y, e.points[2].x, e.points[2].y, e.points[0].x,
-                               e.points[0].y);
-                break;
-            case BezierPath::Verb::Close: cairo_close_path(s.cr); break;
-            }
-        }
-    }
-
-    // Builds the path and lets `paint` fill or stroke it; `margin` is how far the paint can
-    // reach beyond the path's points, for the damage.
-    template<typename Paint>
-    void drawPath(const BezierPath& path, const Color& color, bool antialias, double margin, Paint paint)
+    // Lets `paint` fill or stroke the path; `margin` is how far the paint can reach beyond
+    // the path's points, for the damage.
+    template<typename Paint> void drawPath(const BezierPath& path, double margin, Paint paint)
     {
         double box[4];
         if (path.elements().empty() || !pathBounds(path, margin, box))
             return;
         materialise();
-        cairo_t* cr = beginCairo(color, antialias);
-        addPath(path);
-        paint(cr);
-        endCairo();
-        damageViewBox(box[0], box[1], box[2], box[3]);
+        if (PathSurface* cairo = releaseToCairo())
+            drew(paint(*cairo), box[0], box[1], box[2], box[3]);
     }
 
     // Bounds of every point of the path (a curve lies inside its control points), grown by
@@ -334,7 +273,7 @@ struct Canvas::Impl {
 Canvas::Canvas(int width, int height) : impl_(std::make_unique<Impl>()), context_(*this)
 {
     impl_->attach(context_.pixelTarget());
-    impl_->adopt(makeSurface(width, height));
+    impl_->adopt(PixelBuffer(width, height));
     impl_->deferBlack();
 }
 
@@ -343,8 +282,6 @@ Canvas::~Canvas()
     // Drawing calls after this must find no context rather than a destroyed one.
     if (GraphicsContext::currentContext() == &context_)
         HostServices::setCurrentContext(nullptr);
-    cairo_destroy(impl_->s.cr);
-    cairo_surface_destroy(impl_->s.surface);
 }
 
 int Canvas::width() const
@@ -362,31 +299,22 @@ void Canvas::resize(int width, int height)
     Impl& d = *impl_;
     if (width == d.width && height == d.height)
         return;
-    Surface next = makeSurface(width, height);
-    if (cairo_image_surface_get_width(next.surface) != width
-        || cairo_image_surface_get_height(next.surface) != height) {
-        cairo_destroy(next.cr);
-        cairo_surface_destroy(next.surface);
-        return;  // keep the picture we have
-    }
+    PixelBuffer next(width, height);
+    if (next.width() != width || next.height() != height)
+        return;       // keep the picture we have
     if (d.pending) {  // all black still: nothing to keep
-        d.adopt(next);
+        d.adopt(std::move(next));
         d.deferBlack();
         return;
     }
-    fillBlack(next.surface);
+    fillBlack(next);
     d.releaseToPixels();
-    unsigned char* data = cairo_image_surface_get_data(next.surface);
-    const int stride = cairo_image_surface_get_stride(next.surface);
     const int columns = std::min(width, d.width), rows = std::min(height, d.height);
     // Bottom rows line up: buffer row r of the old picture is row r + (height - old height).
-    for (int r = 0; r < rows; ++r) {
-        const int from = d.height - rows + r, to = height - rows + r;
-        std::memcpy(data + static_cast<std::ptrdiff_t>(to) * stride,
-                    d.data + static_cast<std::ptrdiff_t>(from) * d.stride, static_cast<std::size_t>(columns) * 4);
-    }
-    cairo_surface_mark_dirty(next.surface);
-    d.adopt(next);
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(next.row(height - rows + r), d.buffer.row(d.height - rows + r),
+                    static_cast<std::size_t>(columns) * 4);
+    d.adopt(std::move(next));
 }
 
 void Canvas::fillRect(Rect rect, const Color& color, bool antialias)
@@ -412,24 +340,17 @@ void Canvas::strokeLine(Point from, Point to, double lineWidth, const Color& col
     if (!antialias && color.alphaComponent() >= 1 && (from.x == to.x || from.y == to.y)
         && d.strokeStraight(from, to, width, opaquePixel(color)))
         return;
-    cairo_t* cr = d.beginCairo(color, antialias);
-    cairo_new_path(cr);
-    cairo_move_to(cr, from.x, from.y);
-    cairo_line_to(cr, to.x, to.y);
-    cairo_set_line_width(cr, width);
-    cairo_stroke(cr);
-    d.endCairo();
+    PathSurface* cairo = d.releaseToCairo();
+    if (!cairo)
+        return;
     const double margin = width / 2 + 1;
-    d.damageViewBox(std::min(from.x, to.x) - margin, std::min(from.y, to.y) - margin, std::max(from.x, to.x) + margin,
-                    std::max(from.y, to.y) + margin);
+    d.drew(cairo->strokeLine(from, to, width, pathPaint(color, antialias)), std::min(from.x, to.x) - margin,
+           std::min(from.y, to.y) - margin, std::max(from.x, to.x) + margin, std::max(from.y, to.y) + margin);
 }
 
 void Canvas::fillPath(const BezierPath& path, const Color& color, bool antialias)
 {
-    impl_->drawPath(path, color, antialias, 1, [](cairo_t* cr) {
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
-    });
+    impl_->drawPath(path, 1, [&](PathSurface& cairo) { return cairo.fillPath(path, pathPaint(color, antialias)); });
 }
 
 void Canvas::strokePath(const BezierPath& path, const Color& color, bool antialias)
@@ -438,10 +359,8 @@ void Canvas::strokePath(const BezierPath& path, const Color& color, bool antiali
     if (!std::isfinite(width))
         return;
     // Miter joins reach at most miter limit (10) times half the width beyond a corner.
-    impl_->drawPath(path, color, antialias, 5 * width + 1, [width](cairo_t* cr) {
-        cairo_set_line_width(cr, width);
-        cairo_stroke(cr);
-    });
+    impl_->drawPath(path, 5 * width + 1,
+                    [&](PathSurface& cairo) { return cairo.strokePath(path, width, pathPaint(color, antialias)); });
 }
 
 const std::uint32_t* Canvas::row(int y) const

@@ -67,6 +67,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
                              "lib/saverhost/libsaverhost-video.so",
                              "lib/saverhost/libsaverkit-http.so",
                              "lib/saverhost/libsaverkit-sheet.so",
+                             "lib/saverhost/libsaverkit-paths.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
                              "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
                              "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
@@ -153,13 +154,17 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
     const ProcessResult program = runShell("readelf -d " + shellQuoted((prefix() / "bin/saverhost").string()));
     for (const char* library : {"libQt6", "libsaverkit", "libav", "libcurl"})
         EXPECT_EQ(program.out.find(library), std::string::npos) << program.out;
-    // FFmpeg comes with the video module alone, libcurl with the network module alone.
+    // FFmpeg comes with the video module alone, libcurl with the network module alone, Cairo
+    // with the path library alone.
     for (const char* library : {"libsaverhost-commands.so", "libsaverkit.so"}) {
         const ProcessResult dynamic
             = runShell("readelf -d " + shellQuoted((prefix() / "lib/saverhost" / library).string()));
-        EXPECT_EQ(dynamic.out.find("libav"), std::string::npos) << library << ":\n" << dynamic.out;
-        EXPECT_EQ(dynamic.out.find("libcurl"), std::string::npos) << library << ":\n" << dynamic.out;
+        for (const char* large : {"libav", "libcurl", "libcairo"})
+            EXPECT_EQ(dynamic.out.find(large), std::string::npos) << library << ":\n" << dynamic.out;
     }
+    const ProcessResult paths
+        = runShell("readelf -d " + shellQuoted((prefix() / "lib/saverhost/libsaverkit-paths.so").string()));
+    EXPECT_NE(paths.out.find("[libcairo.so.2]"), std::string::npos) << paths.out;
 }
 
 // The daemon and the bus-control commands, with every library they bring: Qt Core, D-Bus, X11
@@ -189,9 +194,9 @@ TEST_F(InstallTest, TheRunLibraryBringsNoGuiOrEncoderLibrary)
     for (const char* needed :
          {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
         EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
-    for (const char* large :
-         {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
-          "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libav", "libcurl", "libdeflate"})
+    for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
+                              "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libcairo",
+                              "libav", "libcurl", "libdeflate"})
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 

@@ -259,6 +259,29 @@ TEST_F(RunOnDisplay, RunOnX11MapsNoQtGui)
     }
 }
 
+// Crawlgrid's colony is whole pixels written straight into the picture: its run maps no Cairo
+// (only the transitions that sweep curved or slanted edges bring it, minutes later).
+TEST_F(RunOnDisplay, CrawlgridsColonyMapsNoCairo)
+{
+    HostProcess host;
+    host.start({"run", "crawlgrid", "--window", "--seed", "7", "--config-dir", config.str()});
+    Window window = 0;
+    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: Crawlgrid")) != 0 || !host.running(); }));
+    ASSERT_TRUE(host.running()) << host.finish(1000).err;
+    EXPECT_TRUE(eventually([&] {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(display, window, &attributes)
+            && litPixels(display, window, {0, 0, attributes.width, attributes.height}) > 0;
+    })) << "the colony drew nothing";
+    std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_NE(mapped.find("libsaverkit.so"), std::string::npos);
+    EXPECT_EQ(mapped.find("libcairo"), std::string::npos);
+    EXPECT_EQ(mapped.find("libsaverkit-paths.so"), std::string::npos);
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.finish(3000).status, 0);
+}
+
 TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)
 {
     const auto expectedX = [](unsigned seed, int width) {

@@ -12,9 +12,10 @@
 
 namespace saverkit {
 
-// A view's picture: a Cairo image surface (32-bit ARGB, always opaque, rows top to bottom) that
-// keeps its content between frames, with the y axis flipped to view coordinates. Records the
-// pixels each frame changed so the host presents only those.
+// A view's picture: 32-bit ARGB pixels (always opaque, rows top to bottom, as a Cairo image
+// surface stores them) that keep their content between frames, with the y axis flipped to view
+// coordinates. Whole pixels are written directly; anything else is drawn by Cairo over the same
+// pixels. Records the pixels each frame changed so the host presents only those.
 class Canvas {
 public:
     // Largest picture: Cairo's limit per side, and 1 GiB of pixels.
