@@ -40,6 +40,7 @@ long long pixelEdge(long long fixed)
 // The pixels are zeroed when allocated; black is written when the picture is first used.
 void fillBlack(PixelBuffer& buffer)
 {
+    buffer.populate();
     for (int y = 0; y < buffer.height(); ++y)
         std::fill_n(buffer.row(y), buffer.width(), kOpaqueBlack);
 }

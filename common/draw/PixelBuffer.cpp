@@ -4,6 +4,8 @@
 #include <saverkit/host/Canvas.h>
 
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace saverkit {
@@ -29,6 +31,19 @@ PixelBuffer::PixelBuffer(int width, int height)
     }
     width_ = width;
     height_ = height;
+}
+
+void PixelBuffer::populate()
+{
+#ifdef MADV_POPULATE_WRITE
+    // The whole pages inside the block; a kernel without this advice says so, and the writes
+    // then fault the pages in one by one as before.
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(pixels_) + page - 1) & ~(page - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(pixels_) + std::size_t(stride()) * height_) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
 }
 
 PixelBuffer::~PixelBuffer()

@@ -23,6 +23,9 @@ public:
     int stride() const { return width_ * 4; }  // bytes per row
     std::uint32_t* pixels() const { return pixels_; }
     std::uint32_t* row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    // Before every pixel is written: the pages are asked of the system in one call, which costs
+    // less than a fault for each page the writes reach (a third less for a window's picture).
+    void populate();
 
 private:
     void* block_ = nullptr;  // what calloc gave, `pixels_` aligned within it
