@@ -49,10 +49,12 @@ std::string libraryPath(const char* file)
 }
 
 // The entry `name` of the library `file`. Never unloaded: what a command started (threads,
-// atexit handlers of its libraries) may outlive its return.
+// atexit handlers of its libraries) may outlive its return. Bound lazily: each library is linked
+// with every symbol it uses resolved, against the libraries installed with it, and binding all
+// of theirs and Qt's and Xlib's at once cost a run's start about 0.4 ms.
 void* loadedEntry(const char* file, const char* name)
 {
-    void* library = dlopen(libraryPath(file).c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(libraryPath(file).c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!library)
         throw CommandFailure("cannot load its commands: " + oneLine(dlerror()));
     void* entry = dlsym(library, name);

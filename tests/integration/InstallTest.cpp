@@ -167,6 +167,23 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
     EXPECT_NE(paths.out.find("[libcairo.so.2]"), std::string::npos) << paths.out;
 }
 
+// The program binds its libraries' symbols as they are first called: each one must find every
+// symbol it uses in what it links, or a command would end halfway with a lookup error.
+TEST_F(InstallTest, EveryPrivateLibraryFindsEverySymbolItUses)
+{
+    int libraries = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(prefix() / "lib/saverhost")) {
+        if (entry.path().extension() != ".so")
+            continue;
+        ++libraries;
+        const ProcessResult ldd
+            = runShell("env -u LD_LIBRARY_PATH ldd -r " + shellQuoted(entry.path().string()), scratch->path());
+        EXPECT_EQ(ldd.status, 0) << entry.path() << ": " << ldd.err;
+        EXPECT_EQ((ldd.out + ldd.err).find("undefined symbol"), std::string::npos) << entry.path() << ":\n" << ldd.err;
+    }
+    EXPECT_GE(libraries, 8);
+}
+
 // The daemon and the bus-control commands, with every library they bring: Qt Core, D-Bus, X11
 // and the kit's core, none of the drawing, windows, sheets or encoders.
 TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
