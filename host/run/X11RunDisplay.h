@@ -1,10 +1,11 @@
 #pragma once
 
 #include "daemon/XConnection.h"
-#include "run/EglWindowContext.h"
 #include "run/RunDisplay.h"
+#include <saverkit/host/OpenGLLibrary.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 class X11ViewWindow;
@@ -23,7 +24,8 @@ public:
     std::unique_ptr<ViewSurface> makeSurface(std::uintptr_t key, const QString& title, bool endsOnInput) override;
 
     Display* display() const { return connection_.display(); }
-    EglX11Display& eglDisplay() { return egl_; }
+    // EGL on the connection, opened by the first OpenGL view; null without the GL library.
+    saverkit::X11OpenGLDisplay* openGLDisplay();
     // Sounds the display's bell.
     void ringBell();
 
@@ -36,7 +38,7 @@ private:
     std::string atomName(unsigned long atom) const;
 
     XConnection connection_;
-    EglX11Display egl_;     // after the connection: terminated before it closes
+    std::unique_ptr<saverkit::X11OpenGLDisplay> openGL_;  // after the connection: terminated before it closes
     int randrEvents_ = -1;  // the first RandR event number, or -1 without monitors from RandR
     mutable std::map<unsigned long, std::string> atomNames_;
     mutable std::set<std::uintptr_t> knownMonitors_;
