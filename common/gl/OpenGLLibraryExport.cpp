@@ -36,8 +36,8 @@ void finish()
 
 extern "C" __attribute__((visibility("default"))) const OpenGLLibraryEntry* saverkitOpenGLLibrary()
 {
-    static const OpenGLLibraryEntry entry{makeHeadlessContext, x11Display, x11WindowContext, readFramebufferPixels,
-                                          currentRenderer, finish};
+    static const OpenGLLibraryEntry entry{makeHeadlessContext,   x11Display,      x11WindowContext,
+                                          readFramebufferPixels, currentRenderer, finish};
     return &entry;
 }
 

@@ -5,8 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-X11RunDisplay::X11RunDisplay(Display* connection)
-    : connection_(connection, "saverhost: the X11 display went away\n")
+X11RunDisplay::X11RunDisplay(Display* connection) : connection_(connection, "saverhost: the X11 display went away\n")
 {
     Display* x = display();
     int errors = 0, major = 0, minor = 0;

@@ -259,6 +259,44 @@ TEST_F(RunOnDisplay, RunOnX11MapsNoQtGui)
     }
 }
 
+// EGL and OpenGL come with the first OpenGL view: a run of a module that draws none maps
+// neither, in a window or full screen, once it shows its first frames; Astrowhirl's run maps
+// them and shows its stars.
+TEST_F(RunOnDisplay, OnlyAnOpenGLModuleMapsEGLAndOpenGL)
+{
+    struct Run {
+        std::string module;
+        bool inWindow;
+        bool drawsOpenGL;
+    };
+    for (const Run& run :
+         {Run{"crawlgrid", true, false}, Run{"crawlgrid", false, false}, Run{"astrowhirl", true, true}}) {
+        SCOPED_TRACE(run.module + (run.inWindow ? " in a window" : " full screen"));
+        std::vector<std::string> words{"run", run.module, "--config-dir", config.str()};
+        if (run.inWindow)
+            words.push_back("--window");
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.start(words);
+        Window window = 0;
+        ASSERT_TRUE(
+            eventually([&] { return (window = windowNamed("saverhost: " + run.module)) != 0 || !host.running(); }));
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        EXPECT_TRUE(eventually([&] {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes))
+                return false;
+            return run.drawsOpenGL ? starsOnBlack(display, window, attributes.width, attributes.height)
+                                   : litPixels(display, window, {0, 0, attributes.width, attributes.height}) > 0;
+        })) << "nothing drawn";
+        std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        for (const char* library : {"libEGL.so", "libOpenGL.so", "libGLdispatch.so", "libsaverkit-gl.so"})
+            EXPECT_EQ(mapped.find(library) != std::string::npos, run.drawsOpenGL) << library;
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
+}
+
 TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)
 {
     const auto expectedX = [](unsigned seed, int width) {
