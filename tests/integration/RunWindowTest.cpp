@@ -282,8 +282,9 @@ TEST_F(RunOnDisplay, OnlyAnOpenGLModuleMapsEGLAndOpenGL)
             eventually([&] { return (window = windowNamed("saverhost: " + run.module)) != 0 || !host.running(); }));
         ASSERT_TRUE(host.running()) << host.finish(1000).err;
         EXPECT_TRUE(eventually([&] {
+            // Read once it is mapped: the name comes before.
             XWindowAttributes attributes;
-            if (!XGetWindowAttributes(display, window, &attributes))
+            if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
                 return false;
             return run.drawsOpenGL ? starsOnBlack(display, window, attributes.width, attributes.height)
                                    : litPixels(display, window, {0, 0, attributes.width, attributes.height}) > 0;
