@@ -10,13 +10,11 @@
 #include <saverkit/Screen.h>
 #include <saverkit/ScreenSaverView.h>
 #include <saverkit/host/HostServices.h>
-
-#include <GL/gl.h>
+#include <saverkit/host/OpenGLLibrary.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
@@ -44,9 +42,9 @@ constexpr int kTimedFrames = 6;
 // A child stuck in the driver (as with too many threads under a memory limit) is given up.
 constexpr int kProbeTimeoutMs = 5000;
 
-bool isSoftware(const char* renderer)
+bool isSoftware(const std::string& renderer)
 {
-    return std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe");
+    return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
 }
 
 void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
@@ -54,7 +52,7 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
     HostServices::setClockFrame(frame);
     driver.tick();
     context.makeCurrentContext();
-    glFinish();
+    finishOpenGL();
 }
 
 // In the child: frames of the view with `threads` rasteriser threads, reported through `fd`.
@@ -84,8 +82,7 @@ void drawFrame(FrameDriver& driver, OpenGLContext& context, long frame)
         } else if (context && context->isValid()) {
             driver.start();
             context->makeCurrentContext();
-            const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-            probe.renderer = name && isSoftware(name) ? Renderer::Software : Renderer::Hardware;
+            probe.renderer = isSoftware(currentOpenGLRenderer()) ? Renderer::Software : Renderer::Hardware;
             long n = 0;
             for (; probe.renderer == Renderer::Software && n < kWarmUpFrames; ++n)
                 drawFrame(driver, *context, n);

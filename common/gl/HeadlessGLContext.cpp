@@ -4,9 +4,9 @@
 #include "gl/HeadlessGLContext.h"
 
 #include "gl/FramebufferConfigChoice.h"
+#include "gl/FramebufferPixels.h"
 #include <saverkit/Log.h>
 #include <saverkit/OpenGLView.h>
-#include <saverkit/host/CurrentFramebuffer.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -165,7 +165,7 @@ public:
         EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW);
         EGLSurface previousRead = eglGetCurrentSurface(EGL_READ);
         makeCurrentContext();
-        std::vector<std::uint32_t> pixels = readCurrentFramebuffer(width, height);
+        std::vector<std::uint32_t> pixels = readFramebufferPixels(width, height);
 
         if (previousContext == EGL_NO_CONTEXT)
             eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

@@ -1,6 +1,6 @@
 #include <saverkit/OpenGLView.h>
 
-#include "gl/HeadlessGLContext.h"
+#include "gl/OpenGLLibraryEntry.h"
 #include <saverkit/host/HostServices.h>
 
 #include <climits>
@@ -31,8 +31,10 @@ OpenGLView::OpenGLView(Rect frame, const OpenGLPixelFormat& format) : format_(fo
     frame_ = frame;
     if (installedFactory())
         context_ = installedFactory()(*this, format_);
-    if (!context_)
-        context_ = makeHeadlessContext(format_);
+    if (!context_) {
+        const OpenGLLibraryEntry* gl = openGLLibrary();
+        context_ = gl ? gl->headlessContext(format_) : makeUnavailableContext();
+    }
     context_->setDrawableSize(pixels(frame.size.width), pixels(frame.size.height));
 }
 

@@ -6,7 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 
 X11RunDisplay::X11RunDisplay(Display* connection)
-    : connection_(connection, "saverhost: the X11 display went away\n"), egl_(connection), atoms_(connection)
+    : connection_(connection, "saverhost: the X11 display went away\n"), atoms_(connection)
 {
     Display* x = display();
     int errors = 0, major = 0, minor = 0;
@@ -24,6 +24,13 @@ X11RunDisplay::X11RunDisplay(Display* connection)
 }
 
 X11RunDisplay::~X11RunDisplay() = default;
+
+saverkit::X11OpenGLDisplay* X11RunDisplay::openGLDisplay()
+{
+    if (!openGL_)
+        openGL_ = saverkit::openX11OpenGLDisplay(display());
+    return openGL_.get();
+}
 
 std::string X11RunDisplay::atomName(unsigned long atom) const
 {

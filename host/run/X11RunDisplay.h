@@ -1,11 +1,12 @@
 #pragma once
 
 #include "daemon/XConnection.h"
-#include "run/EglWindowContext.h"
 #include "run/RunDisplay.h"
 #include "run/X11Atoms.h"
+#include <saverkit/host/OpenGLLibrary.h>
 
 #include <map>
+#include <memory>
 #include <set>
 
 class X11ViewWindow;
@@ -25,7 +26,8 @@ public:
 
     Display* display() const { return connection_.display(); }
     const X11Atoms& atoms() const { return atoms_; }
-    EglX11Display& eglDisplay() { return egl_; }
+    // EGL on the connection, opened by the first OpenGL view; null without the GL library.
+    saverkit::X11OpenGLDisplay* openGLDisplay();
     // Sounds the display's bell.
     void ringBell();
 
@@ -38,7 +40,7 @@ private:
     std::string atomName(unsigned long atom) const;
 
     XConnection connection_;
-    EglX11Display egl_;  // after the connection: terminated before it closes
+    std::unique_ptr<saverkit::X11OpenGLDisplay> openGL_;  // after the connection: terminated before it closes
     X11Atoms atoms_;
     int randrEvents_ = -1;  // the first RandR event number, or -1 without monitors from RandR
     mutable std::map<unsigned long, std::string> atomNames_;

@@ -1,7 +1,6 @@
 #include "X11ViewWindow.h"
 
 #include "HostError.h"
-#include "run/EglWindowContext.h"
 #include "run/X11BlankCursor.h"
 #include "run/X11Presenter.h"
 #include "run/X11RunDisplay.h"
@@ -136,7 +135,7 @@ void X11ViewWindow::presentAll()
 
 std::unique_ptr<OpenGLContext> X11ViewWindow::makeOpenGLContext()
 {
-    return std::make_unique<EglWindowContext>(display_.eglDisplay(), window_);
+    return makeX11WindowContext(display_.openGLDisplay(), window_);
 }
 
 void X11ViewWindow::noticeMotion(QPoint position)

@@ -68,6 +68,7 @@ TEST_F(InstallTest, PutsEveryPieceInItsPlace)
                              "lib/saverhost/libsaverkit-http.so",
                              "lib/saverhost/libsaverkit-sheet.so",
                              "lib/saverhost/libsaverkit-paths.so",
+                             "lib/saverhost/libsaverkit-gl.so",
                              "lib/saverhost/savers/Crawlgrid.saver/manifest.ini",
                              "lib/saverhost/savers/Crawlgrid.saver/libCrawlgrid.so",
                              "lib/saverhost/savers/Crawlgrid.saver/Resources/Crawlgrid.ui",
@@ -131,6 +132,7 @@ TEST_F(InstallTest, ProgramAndBundlesFindTheirPrivateLibrariesThroughRunpath)
                                Needs{savers() / "Astrowhirl.saver/libAstrowhirl.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverkit.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverkit-sheet.so", "libsaverkit.so"},
+                               Needs{prefix() / "lib/saverhost/libsaverkit-gl.so", "libsaverkit.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-base.so", "libsaverkit-core.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-daemon.so", "libsaverhost-base.so"},
                                Needs{prefix() / "lib/saverhost/libsaverhost-commands.so", "libsaverkit.so"},
@@ -200,21 +202,64 @@ TEST_F(InstallTest, TheDaemonLibraryBringsNoGuiDrawingOrEncoderLibrary)
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
 }
 
-// `run` on its own library, with every library it brings: Qt Core, X11, EGL and the kit, none
-// of the toolkit's windows or sheets, nor the daemon's D-Bus and Wayland, nor the commands
-// library, which it loads only for a display that is not X11.
+// `run` on its own library, with every library it brings: Qt Core, X11 and the kit, none of
+// the toolkit's windows or sheets, nor the daemon's D-Bus and Wayland, nor the commands
+// library, which it loads only for a display that is not X11, nor EGL and OpenGL, which come
+// with the GL library at the first OpenGL view.
 TEST_F(InstallTest, TheRunLibraryBringsNoGuiOrEncoderLibrary)
 {
     const fs::path run = prefix() / "lib/saverhost/libsaverhost-run.so";
     const ProcessResult ldd = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(run.string()), scratch->path());
     ASSERT_EQ(ldd.status, 0) << ldd.err;
-    for (const char* needed :
-         {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so", "libEGL.so"})
+    for (const char* needed : {"libsaverkit.so", "libQt6Core.so", "libX11.so", "libXrandr.so", "libXext.so"})
         EXPECT_NE(ldd.out.find(needed), std::string::npos) << needed << ":\n" << ldd.out;
-    for (const char* large : {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
-                              "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libcairo",
-                              "libav", "libcurl", "libdeflate"})
+    for (const char* large :
+         {"libQt6Gui", "libQt6Widgets", "libQt6UiTools", "libQt6OpenGL", "libQt6DBus", "libwayland",
+          "libsaverhost-daemon", "libsaverhost-commands.so", "libsaverkit-sheet.so", "libsaverkit-gl.so", "libcairo",
+          "libEGL", "libOpenGL", "libGLdispatch", "libGLX", "libav", "libcurl", "libdeflate"})
         EXPECT_EQ(ldd.out.find(large), std::string::npos) << large << ":\n" << ldd.out;
+}
+
+// EGL and OpenGL come with the GL library alone: the kit, the libraries `run` stands on and a
+// module that draws no GL bring neither. Without the GL library such a module still renders,
+// and an OpenGL module's render says in one line what is missing.
+TEST_F(InstallTest, OnlyTheGLLibraryBringsEGLAndOpenGL)
+{
+    auto libraries = [](const fs::path& binary) {
+        const ProcessResult ldd
+            = runShell("env -u LD_LIBRARY_PATH ldd " + shellQuoted(binary.string()), scratch->path());
+        EXPECT_EQ(ldd.status, 0) << binary << ": " << ldd.err;
+        return ldd.out;
+    };
+    const std::string gl = libraries(prefix() / "lib/saverhost/libsaverkit-gl.so");
+    for (const char* needed : {"libEGL.so", "libOpenGL.so", "libGLdispatch.so", "libsaverkit.so"})
+        EXPECT_NE(gl.find(needed), std::string::npos) << needed << ":\n" << gl;
+    for (const fs::path& binary :
+         {prefix() / "lib/saverhost/libsaverkit.so", prefix() / "lib/saverhost/libsaverhost-base.so",
+          prefix() / "lib/saverhost/libsaverhost-run.so", savers() / "Crawlgrid.saver/libCrawlgrid.so"}) {
+        const std::string brought = libraries(binary);
+        for (const char* library : {"libEGL", "libOpenGL", "libGLdispatch", "libGLX", "libsaverkit-gl"})
+            EXPECT_EQ(brought.find(library), std::string::npos) << binary << ": " << library << ":\n" << brought;
+    }
+
+    fs::remove(prefix() / "lib/saverhost/libsaverkit-gl.so");
+    const fs::path out = scratch->path() / "without-gl";
+    fs::create_directories(out);
+    const ProcessResult crawlgrid
+        = installedHost("render crawlgrid --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
+    EXPECT_EQ(crawlgrid.status, 0) << crawlgrid.err;
+    EXPECT_TRUE(fs::is_regular_file(out / "crawlgrid-000002.png")) << crawlgrid.out;
+    const ProcessResult astrowhirl
+        = installedHost("render astrowhirl --size 64x40 --frames 3 --out " + shellQuoted(out.string()));
+    EXPECT_EQ(astrowhirl.status, 1);
+    const std::string line
+        = "OpenGL: the GL library cannot be loaded: " + (prefix() / "lib/saverhost/libsaverkit-gl.so").string()
+        + ": cannot open shared object file: No such file or directory\n";
+    const std::size_t said = astrowhirl.err.find(line);
+    EXPECT_NE(said, std::string::npos) << astrowhirl.err;
+    EXPECT_EQ(astrowhirl.err.find(line, said + 1), std::string::npos) << "said twice:\n" << astrowhirl.err;
+    EXPECT_NE(astrowhirl.err.find("saverhost: the picture of frame 2 cannot be read\n"), std::string::npos)
+        << astrowhirl.err;
 }
 
 // The modules and the kit bring no widget toolkit: the sheet library does, loaded with a sheet.

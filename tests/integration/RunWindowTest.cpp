@@ -259,27 +259,49 @@ TEST_F(RunOnDisplay, RunOnX11MapsNoQtGui)
     }
 }
 
-// Crawlgrid's colony is whole pixels written straight into the picture: its run maps no Cairo
-// (only the transitions that sweep curved or slanted edges bring it, minutes later).
-TEST_F(RunOnDisplay, CrawlgridsColonyMapsNoCairo)
+// A run maps what its view draws with. EGL and OpenGL come with the first OpenGL view: a run of
+// a module that draws none maps neither, in a window or full screen, once it shows its first
+// frames; Astrowhirl's run maps them and shows its stars. Crawlgrid's colony is whole pixels
+// written straight into the picture: its run maps no Cairo either (only the transitions that
+// sweep curved or slanted edges bring it, minutes later).
+TEST_F(RunOnDisplay, ARunMapsOnlyTheDrawingLibrariesItsViewUses)
 {
-    HostProcess host;
-    host.start({"run", "crawlgrid", "--window", "--seed", "7", "--config-dir", config.str()});
-    Window window = 0;
-    ASSERT_TRUE(eventually([&] { return (window = windowNamed("saverhost: Crawlgrid")) != 0 || !host.running(); }));
-    ASSERT_TRUE(host.running()) << host.finish(1000).err;
-    EXPECT_TRUE(eventually([&] {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(display, window, &attributes)
-            && litPixels(display, window, {0, 0, attributes.width, attributes.height}) > 0;
-    })) << "the colony drew nothing";
-    std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
-    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-    EXPECT_NE(mapped.find("libsaverkit.so"), std::string::npos);
-    EXPECT_EQ(mapped.find("libcairo"), std::string::npos);
-    EXPECT_EQ(mapped.find("libsaverkit-paths.so"), std::string::npos);
-    host.signal(SIGTERM);
-    EXPECT_EQ(host.finish(3000).status, 0);
+    struct Run {
+        std::string module;
+        bool inWindow;
+        bool drawsOpenGL;
+    };
+    for (const Run& run :
+         {Run{"crawlgrid", true, false}, Run{"crawlgrid", false, false}, Run{"astrowhirl", true, true}}) {
+        SCOPED_TRACE(run.module + (run.inWindow ? " in a window" : " full screen"));
+        std::vector<std::string> words{"run", run.module, "--config-dir", config.str()};
+        if (run.inWindow)
+            words.push_back("--window");
+        HostProcess host(BUILD_SAVERS_DIR);
+        host.start(words);
+        Window window = 0;
+        ASSERT_TRUE(
+            eventually([&] { return (window = windowNamed("saverhost: " + run.module)) != 0 || !host.running(); }));
+        ASSERT_TRUE(host.running()) << host.finish(1000).err;
+        EXPECT_TRUE(eventually([&] {
+            // Read once it is mapped: the name comes before.
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+                return false;
+            return run.drawsOpenGL ? starsOnBlack(display, window, attributes.width, attributes.height)
+                                   : litPixels(display, window, {0, 0, attributes.width, attributes.height}) > 0;
+        })) << "nothing drawn";
+        std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
+        const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+        for (const char* library : {"libEGL.so", "libOpenGL.so", "libGLdispatch.so", "libsaverkit-gl.so"})
+            EXPECT_EQ(mapped.find(library) != std::string::npos, run.drawsOpenGL) << library;
+        if (!run.drawsOpenGL) {
+            for (const char* library : {"libcairo", "libsaverkit-paths.so"})
+                EXPECT_EQ(mapped.find(library), std::string::npos) << library;
+        }
+        host.signal(SIGTERM);
+        EXPECT_EQ(host.finish(3000).status, 0);
+    }
 }
 
 TEST_F(RunOnDisplay, SeedPlacesTheDotInEitherWindowAndAnotherSeedElsewhere)

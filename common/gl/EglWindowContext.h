@@ -1,15 +1,16 @@
 #pragma once
 
 #include <saverkit/OpenGLView.h>
+#include <saverkit/host/OpenGLLibrary.h>
 
 struct _XDisplay;
 
 // EGL on an X connection: initialised at its first use, terminated with this object, before
 // the connection closes.
-class EglX11Display {
+class EglX11Display final : public saverkit::X11OpenGLDisplay {
 public:
     explicit EglX11Display(_XDisplay* connection) : connection_(connection) {}
-    ~EglX11Display();
+    ~EglX11Display() override;
     EglX11Display(const EglX11Display&) = delete;
     EglX11Display& operator=(const EglX11Display&) = delete;
 
@@ -23,9 +24,7 @@ private:
     bool tried_ = false;
 };
 
-// An OpenGL view's context on an X window, through EGL's X11 platform: a compatibility-profile
-// context, for modules written against the fixed-function pipeline, in a configuration of the
-// window's own visual.
+// An OpenGL view's context on an X window (see makeX11WindowContext).
 class EglWindowContext : public saverkit::OpenGLContext {
 public:
     EglWindowContext(EglX11Display& display, unsigned long window);

@@ -1,14 +1,12 @@
-#include "EglWindowContext.h"
+#include "gl/EglWindowContext.h"
 
+#include "gl/FramebufferPixels.h"
 #include <saverkit/Log.h>
-#include <saverkit/host/CurrentFramebuffer.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 #include <X11/Xlib.h>
-
-#include <algorithm>
 
 #include <vector>
 
@@ -141,7 +139,7 @@ std::vector<std::uint32_t> EglWindowContext::readPixels(int& width, int& height)
     const EGLSurface previousDraw = eglGetCurrentSurface(EGL_DRAW), previousRead = eglGetCurrentSurface(EGL_READ);
     const EGLDisplay previousDisplay = eglGetCurrentDisplay();
     makeCurrentContext();
-    std::vector<std::uint32_t> pixels = readCurrentFramebuffer(width, height);
+    std::vector<std::uint32_t> pixels = readFramebufferPixels(width, height);
     if (previousContext == EGL_NO_CONTEXT)
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     else if (previousContext != context_)

@@ -1,4 +1,4 @@
-#include <saverkit/host/CurrentFramebuffer.h>
+#include "gl/FramebufferPixels.h"
 
 #include <GL/gl.h>
 
@@ -6,7 +6,7 @@
 
 namespace saverkit {
 
-std::vector<std::uint32_t> readCurrentFramebuffer(int width, int height)
+std::vector<std::uint32_t> readFramebufferPixels(int width, int height)
 {
     std::vector<std::uint32_t> pixels(std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)));
     if (pixels.empty())
