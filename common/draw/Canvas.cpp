@@ -295,6 +295,11 @@ int Canvas::height() const
     return impl_->height;
 }
 
+void Canvas::makePixelsNow()
+{
+    impl_->materialise();
+}
+
 void Canvas::resize(int width, int height)
 {
     Impl& d = *impl_;

@@ -186,10 +186,13 @@ void RunSession::addOutput(const RunMonitor& monitor, QRect geometry, Screen* vi
     // An OpenGL view draws straight on the window, so it starts once the window is shown at
     // its final size: on Wayland a surface must not get a frame before it is configured,
     // and a GL drawable resized between a frame's drawing and its presenting is lost.
-    if (output.drawsThroughOpenGL)
+    if (output.drawsThroughOpenGL) {
         QObject::connect(&window, &ViewSurface::exposed, &window, [driver = output.driver.get()] { driver->start(); });
-    else
+    } else {
         output.driver->start();
+        // While the window system maps the window: its first exposure shows the picture at once.
+        view.canvas()->makePixelsNow();
+    }
     outputs_.push_back(std::move(output));
 }
 

@@ -32,6 +32,10 @@ public:
 
     int width() const;
     int height() const;
+    // Writes the black pixels now when nothing has drawn on or read the canvas yet: a host that
+    // waits for the window system to show the view's window does it meanwhile, and the first
+    // frame then does not wait for them.
+    void makePixelsNow();
     // Keeps the overlapping part of the picture, anchored at the lower-left; new area is black.
     // A size that cannot be allocated keeps the picture as it is.
     void resize(int width, int height);
