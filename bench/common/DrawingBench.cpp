@@ -71,15 +71,31 @@ void BM_DirectFill(benchmark::State& state)
     }
 }
 
+// Cairo's own picture of the canvas's size, drawn in view coordinates (y up) without
+// antialiasing, as the canvas has Cairo draw.
+struct FlippedCairo {
+    FlippedCairo()
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight)), cr(cairo_create(surface))
+    {
+        cairo_matrix_t flip;
+        cairo_matrix_init(&flip, 1, 0, 0, -1, 0, kHeight);
+        cairo_set_matrix(cr, &flip);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    }
+    ~FlippedCairo()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
+
 void BM_CairoFill(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t flip;
-    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, kHeight);
-    cairo_set_matrix(cr, &flip);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const FlippedCairo cairo;
+    cairo_t* cr = cairo.cr;
     const Color color = Color::colorWithCalibratedHue(0.3, 0.8, 0.9, 1);
     const Positions p(side);
     std::size_t i = 0;
@@ -89,8 +105,6 @@ void BM_CairoFill(benchmark::State& state)
         cairo_fill(cr);
         i = (i + 1) & 4095;
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 BENCHMARK(BM_FillRect)->Arg(1)->Arg(2)->Arg(6);
@@ -146,12 +160,8 @@ void BM_PathWedge(benchmark::State& state)
 
 void BM_CairoWedge(benchmark::State& state)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
-    cairo_t* cr = cairo_create(surface);
-    cairo_matrix_t flip;
-    cairo_matrix_init(&flip, 1, 0, 0, -1, 0, kHeight);
-    cairo_set_matrix(cr, &flip);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    const FlippedCairo cairo;
+    cairo_t* cr = cairo.cr;
     cairo_set_line_width(cr, 1);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -165,8 +175,6 @@ void BM_CairoWedge(benchmark::State& state)
         cairo_stroke(cr);
         i = (i + 1) & 63;
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
 }
 
 BENCHMARK(BM_PathWedge);
