@@ -20,7 +20,10 @@ void Crawlgrid::prepareCellPaints()
     }
 }
 
-void Crawlgrid::drawAnt(Point p, int withColor)
+// Built without pairing the point's two coordinates into one vector register: the pair went
+// through the stack as two 8-byte stores read back as one 16-byte load, which the processor
+// cannot forward, and that stall was about a sixth of every ant step.
+__attribute__((optimize("no-tree-slp-vectorize"))) void Crawlgrid::drawAnt(Point p, int withColor)
 {
     const double f = footSize;
     BezierPath::fillRect(makeRect(p.x, p.y, f, f), cellPaints.base[withColor]);
