@@ -6,8 +6,6 @@
 #include <saverkit/Log.h>
 #include <saverkit/host/LibraryBeside.h>
 
-#include <dlfcn.h>
-
 namespace saverkit {
 
 namespace {
@@ -16,11 +14,9 @@ namespace {
 decltype(&saverkitWrapPixels) pathLibrary()
 {
     static const auto wrap = [] {
-        decltype(&saverkitWrapPixels) loaded = nullptr;
-        std::string problem = "it has no entry point";
-        if (void* library
-            = openLibraryBeside(reinterpret_cast<const void*>(&wrapPixels), "libsaverkit-paths.so", problem))
-            loaded = reinterpret_cast<decltype(&saverkitWrapPixels)>(dlsym(library, "saverkitWrapPixels"));
+        std::string problem;
+        const auto loaded = entryBeside<decltype(&saverkitWrapPixels)>(
+            reinterpret_cast<const void*>(&wrapPixels), "libsaverkit-paths.so", "saverkitWrapPixels", problem);
         if (!loaded)
             logMessage("cannot draw paths: the path library cannot be loaded: %s", problem.c_str());
         return loaded;

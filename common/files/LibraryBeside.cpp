@@ -25,4 +25,15 @@ void* openLibraryBeside(const void* codeInIt, const std::string& name, std::stri
     return library;
 }
 
+void* entryBeside(const void* codeInIt, const std::string& name, const char* entry, std::string& problem)
+{
+    void* library = openLibraryBeside(codeInIt, name, problem);
+    if (!library)
+        return nullptr;
+    void* found = dlsym(library, entry);
+    if (!found)
+        problem = std::string("it has no entry point ") + entry;
+    return found;
+}
+
 }  // namespace saverkit

@@ -7,19 +7,15 @@
 #include <saverkit/host/LibraryBeside.h>
 
 #include <algorithm>
-#include <dlfcn.h>
 
 namespace saverkit {
 
 const OpenGLLibraryEntry* openGLLibrary()
 {
     static const OpenGLLibraryEntry* const entry = []() -> const OpenGLLibraryEntry* {
-        std::string problem = "it has no entry point";
-        using Entry = decltype(&saverkitOpenGLLibrary);
-        Entry find = nullptr;
-        if (void* library
-            = openLibraryBeside(reinterpret_cast<const void*>(&openGLLibrary), "libsaverkit-gl.so", problem))
-            find = reinterpret_cast<Entry>(dlsym(library, "saverkitOpenGLLibrary"));
+        std::string problem;
+        const auto find = entryBeside<decltype(&saverkitOpenGLLibrary)>(
+            reinterpret_cast<const void*>(&openGLLibrary), "libsaverkit-gl.so", "saverkitOpenGLLibrary", problem);
         if (!find) {
             logMessage("OpenGL: the GL library cannot be loaded: %s", problem.c_str());
             return nullptr;

@@ -5,8 +5,6 @@
 
 #include <saverkit/host/LibraryBeside.h>
 
-#include <dlfcn.h>
-
 namespace saverkit {
 
 namespace {
@@ -21,10 +19,9 @@ const SheetModule& sheetModule()
 {
     static const SheetModule module = [] {
         SheetModule loaded;
-        std::string problem = "it has no entry point";
-        if (void* library
-            = openLibraryBeside(reinterpret_cast<const void*>(&loadSheetFile), "libsaverkit-sheet.so", problem))
-            loaded.load = reinterpret_cast<decltype(&saverkitLoadSheet)>(dlsym(library, "saverkitLoadSheet"));
+        std::string problem;
+        loaded.load = entryBeside<decltype(&saverkitLoadSheet)>(reinterpret_cast<const void*>(&loadSheetFile),
+                                                                "libsaverkit-sheet.so", "saverkitLoadSheet", problem);
         if (!loaded.load)
             loaded.failure = "the sheet library cannot be loaded: " + problem;
         return loaded;

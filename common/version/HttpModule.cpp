@@ -5,8 +5,6 @@
 
 #include <saverkit/host/LibraryBeside.h>
 
-#include <dlfcn.h>
-
 namespace saverkit {
 
 extern "C" {
@@ -27,13 +25,12 @@ const HttpModule& httpModule()
 {
     static const HttpModule module = [] {
         HttpModule loaded;
-        std::string problem = "it has no entry points";
-        if (void* library
-            = openLibraryBeside(reinterpret_cast<const void*>(&httpGet), "libsaverkit-http.so", problem)) {
-            loaded.get = reinterpret_cast<decltype(&saverkitHttpGet)>(dlsym(library, "saverkitHttpGet"));
-            loaded.displayed
-                = reinterpret_cast<decltype(&saverkitDisplayedUrl)>(dlsym(library, "saverkitDisplayedUrl"));
-        }
+        std::string problem;
+        const auto* code = reinterpret_cast<const void*>(&httpGet);
+        loaded.get = entryBeside<decltype(&saverkitHttpGet)>(code, "libsaverkit-http.so", "saverkitHttpGet", problem);
+        if (loaded.get)
+            loaded.displayed = entryBeside<decltype(&saverkitDisplayedUrl)>(code, "libsaverkit-http.so",
+                                                                            "saverkitDisplayedUrl", problem);
         if (!loaded.get || !loaded.displayed)
             loaded.failure = "the network module cannot be loaded: " + problem;
         return loaded;
